@@ -119,12 +119,11 @@ TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function
   for (;;) {
     std::string text;
     if (!post.queueFile.empty()) {
-      // A lock file that cannot be made leaves the queue file as unwritable
-      // to every other post as to this one: it is read unlocked, and the job
-      // write below tells why it failed.
-      if (lock.AcquireWithin(post.queueFile, kSharedFileLockWaitMs, whileWaiting, &outcome.error) ==
-          LockState::kBusy) {
-        outcome.result = TapeWithJobResult::kQueueBusy;
+      // Nothing is read for the write, nor written, without the lock: a
+      // lock file that cannot be made, opened or locked is a refusal.
+      const LockState locked = lock.AcquireWithin(post.queueFile, kSharedFileLockWaitMs, whileWaiting, &outcome.error);
+      if (locked != LockState::kAcquired) {
+        outcome.result = locked == LockState::kBusy ? TapeWithJobResult::kQueueBusy : TapeWithJobResult::kQueueRefused;
         return outcome;
       }
       // A queue file that cannot be read names no tape; its job write fails.

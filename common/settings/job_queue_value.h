@@ -53,6 +53,7 @@ enum class TapeWithJobResult {
   kWritten,      // the tape and (when asked for) the job
   kDeclined,     // the question was answered No: nothing written
   kQueueBusy,    // the queue file stayed locked: nothing written
+  kQueueRefused, // the queue file's lock cannot be taken (error says why): nothing written
   kTapeFailed,   // the tape could not be written: nothing written
   kJobFailed,    // the tape was written, its job was not
 };

@@ -1,5 +1,7 @@
 #include "common/settings/program_id_counter.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -17,16 +19,21 @@
 namespace korv {
 namespace {
 
+constexpr const char* kCuttingSection = "PostProc";
+constexpr const char* kDrillingSection = "DrillPP";
+
 const char* SectionFor(int kind) {
   switch (kind) {
     case kProgIdCutting:
-      return "PostProc";
+      return kCuttingSection;
     case kProgIdDrilling:
-      return "DrillPP";
+      return kDrillingSection;
     default:
       return nullptr;
   }
 }
+
+int64_t StoredNumber(long n) { return n < 2 ? 1 : n; }
 
 // The counter file under its lock: read, changed and written back while the
 // lock is held, so no other program can pass between the read and the write.
@@ -59,9 +66,17 @@ class CounterFile {
     return value;
   }
 
-  bool Write(const char* section, const std::string& value) {
+  // The two sections' numbers as stored (below 2 counts as 1).
+  std::array<int64_t, 2> Numbers() const {
+    return {StoredNumber(AtoiC(Read(kCuttingSection))), StoredNumber(AtoiC(Read(kDrillingSection)))};
+  }
+
+  // The sections hold the numbers, written as one replacement of the file.
+  bool Write(int64_t cutting, int64_t drilling) {
+    std::string text = RewriteIniText(text_, kCuttingSection, kProgIdKey, FormatC("%ld", static_cast<long>(cutting)));
+    text = RewriteIniText(text, kDrillingSection, kProgIdKey, FormatC("%ld", static_cast<long>(drilling)));
     std::string why;
-    if (WriteFileAtomically(file_, RewriteIniText(text_, section, kProgIdKey, value), &why)) return true;
+    if (WriteFileAtomically(file_, text, &why)) return true;
     ShowSettingsWarning(counter_.owner,
                         FormatC("Can't access network file %s\nPlease contact your Network Supervisor",
                                 counter_.path.c_str()));
@@ -83,11 +98,6 @@ class CounterFile {
   FileLock lock_;
   std::string text_;
 };
-
-int64_t StoredNumber(const std::string& text) {
-  long n = AtoiC(text);
-  return n < 2 ? 1 : n;
-}
 
 }  // namespace
 
@@ -120,11 +130,14 @@ int ReserveNextProgID(ProgramIdCounter& counter, HWND owner, std::string_view co
 
   CounterFile file(counter);
   if (!file.Open()) return 0;
-  int64_t n = StoredNumber(file.Read(section));
-  std::string next = FormatC("%ld", static_cast<long>(n + 1));
-  if (!file.Write(section, next)) return 0;
+  // One sequence for the site, whichever kind asks: the next number follows
+  // the last of either section, and both sections then hold it.
+  const std::array<int64_t, 2> before = file.Numbers();
+  const int64_t n = std::max(before[0], before[1]);
+  if (!file.Write(n + 1, n + 1)) return 0;
   counter.number = n;
-  counter.text = next;
+  counter.before = before;
+  counter.text = FormatC("%ld", static_cast<long>(n + 1));
   counter.reserved = true;
   return 1;
 }
@@ -140,7 +153,11 @@ void ReleaseProgID(ProgramIdCounter& counter) {
     return;
   }
   counter.text = file.Read(section);
-  if (AtoiC(counter.text) == counter.number + 1 && file.Write(section, FormatC("%ld", static_cast<long>(counter.number)))) {
+  // Given back only while no program of either kind has taken a later one:
+  // both sections then hold it still, and take back what they held.
+  const std::array<int64_t, 2> now = file.Numbers();
+  const bool stillLast = now[0] == counter.number + 1 && now[1] == counter.number + 1;
+  if (stillLast && file.Write(counter.before[0], counter.before[1])) {
     counter.reserved = false;
   }
 }

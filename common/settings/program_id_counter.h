@@ -1,13 +1,17 @@
 #pragma once
 // The site-wide NC program-number counter: key `NextProgID` of section
-// [PostProc] (cutting) or [DrillPP] (drilling) of the network settings file
-// holds the last number handed out. A post-processing dialog reserves a
-// number when it opens for a part that has none and gives it back when the
-// user cancels or types another number.
+// [PostProc] (cutting) and of [DrillPP] (drilling) of the network settings
+// file. Cutting and drilling hand out one sequence, so a program number is
+// the site's own whatever kind of post wrote it: a reserve takes the number
+// after the greater of the two sections and stores it in both, so either
+// section read alone holds the last number handed out. A post-processing
+// dialog reserves a number when it opens for a part that has none and gives
+// it back when the user cancels or types another number.
 //
 // Every read-increment-write happens inside the counter file's lock, so two
 // programs never hand out the same number, and the file is replaced whole,
 // never truncated in place.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,7 +25,8 @@ enum ProgramIdKind { kProgIdCutting = 0, kProgIdDrilling = 1 };
 
 struct ProgramIdCounter {
   std::string text;      // the reserved number as decimal text, empty when none
-  int64_t number = 0;    // the stored value before the reserve (below 2 counts as 1)
+  int64_t number = 0;    // the site's last number before the reserve (below 2 counts as 1)
+  std::array<int64_t, 2> before{};  // what [PostProc] and [DrillPP] held before it, given back with it
   std::string path;      // the counter file as the programs name it, after the remote-drive rule
   HWND owner = nullptr;  // the reserving dialog: owns the message box, its messages wait
   int kind = kProgIdCutting;
@@ -41,7 +46,8 @@ int ReserveNextProgID(ProgramIdCounter& counter, HWND owner, std::string_view co
 
 const std::string& GetProgIDText(const ProgramIdCounter& counter);
 
-// Gives the reserved number back while the counter still holds it.
+// Gives the reserved number back while it is still the site's last one:
+// both sections take back what they held before the reserve.
 void ReleaseProgID(ProgramIdCounter& counter);
 
 // The counter path with its drive letter replaced by the remote drive's when

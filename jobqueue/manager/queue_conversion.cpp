@@ -96,11 +96,11 @@ std::string ConvertVersion0Text(std::string_view input, const std::vector<std::s
 }
 
 bool ConvertVersion0File(const std::string& jobQueueFile, const std::vector<std::string>& queues,
-                         const std::string& stamp, const ConversionProgress& progress) {
+                         const std::string& stamp, const ConversionProgress& progress, std::string* why) {
   auto host = ResolveProgramPath(jobQueueFile);
   if (!host) return false;
   FileLock lock;
-  if (lock.AcquireWithin(*host, kSharedFileLockWaitMs) != LockState::kAcquired) return false;
+  if (lock.AcquireWithin(*host, kSharedFileLockWaitMs, {}, why) != LockState::kAcquired) return false;
   std::string input;
   std::error_code ec;
   if (std::filesystem::exists(*host, ec)) {
@@ -141,17 +141,21 @@ bool ConvertJobQueueFile(JobQueueApp& app, FrmJobQueue& main, float requiredVers
   progress.Show();
   std::vector<std::string> queues;
   for (int i = 0; i < main.lstQueues.ListCount(); ++i) queues.push_back(main.lstQueues.List(i));
-  bool ok = ConvertVersion0File(store.jobQueueFile(), queues, JobStamp(Now()),
-                                [&](const std::string& queue, const std::string& job) {
-                                  progress.lblCurrentQueue.SetCaption(queue);
-                                  progress.lblCurrentJob.SetCaption(job);
-                                  DoEvents();
-                                });
+  std::string why;
+  bool ok = ConvertVersion0File(
+      store.jobQueueFile(), queues, JobStamp(Now()),
+      [&](const std::string& queue, const std::string& job) {
+        progress.lblCurrentQueue.SetCaption(queue);
+        progress.lblCurrentJob.SetCaption(job);
+        DoEvents();
+      },
+      &why);
   progress.Unload();
   SetScreenMousePointer(kPointerDefault);
   if (!ok) {
     Beep();
-    MsgBox("JOBQUEUE CONVERSION: Fatal File I/O Error!, Process Terminated.", kMsgOkOnly | kMsgCritical);
+    MsgBox("JOBQUEUE CONVERSION: Fatal File I/O Error!, Process Terminated." + (why.empty() ? "" : "\n" + why),
+           kMsgOkOnly | kMsgCritical);
     return false;
   }
   return true;

@@ -23,9 +23,10 @@ std::string ConvertVersion0Text(std::string_view input, const std::vector<std::s
 // converted text with [System] FileVersion=1 at its end, in one replacement;
 // a missing file converts as an empty one, and a file that is no longer
 // version 0 is left as it is. False when it could not be written (the
-// original stays whole).
+// original stays whole); *why then says why the file's lock was refused,
+// when it was.
 bool ConvertVersion0File(const std::string& jobQueueFile, const std::vector<std::string>& queues,
-                         const std::string& stamp, const ConversionProgress& progress);
+                         const std::string& stamp, const ConversionProgress& progress, std::string* why = nullptr);
 
 // The start-up check: converts an older file, refuses a newer or unknown
 // version, and waits while the DNC server runs. False: the program ends.

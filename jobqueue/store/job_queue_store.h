@@ -118,10 +118,12 @@ bool DeleteQueuedJob(JobQueueStore& store, std::string_view jobName, bool withTa
 std::string JobNotStoredText(std::string_view jobName, std::string_view cause = {});
 std::string JobNotDeletedText(std::string_view jobName, std::string_view cause = {});
 
-// NextProgID of [PostProc] in the counter file, plus 1 (1 when missing).
+// The site's last program number plus 1: the greater of NextProgID of
+// [PostProc] (cutting) and [DrillPP] (drilling) in the counter file (0 when
+// missing), as the CAD programs' posts hand the numbers out.
 int32_t GetNextProgID(JobQueueStore& store);
-// Stores GetNextProgID's result, under the counter file's lock. False when
-// it could not: *why names the file and the cause.
+// Stores GetNextProgID's result in both sections, under the counter file's
+// lock. False when it could not: *why names the file and the cause.
 bool SetNextProgID(JobQueueStore& store, std::string* why = nullptr);
 
 // The list control the fillers work on.

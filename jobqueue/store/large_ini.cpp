@@ -368,12 +368,14 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
     // A file marked read-only is refused as permission denied (error 70),
     // as one another program holds: retried at once, then given up.
     const bool writeProtected = IsWriteProtected(*host);
-    const LockState state = writeProtected ? LockState::kBusy : lock.AcquireWithin(*host, waitMs);
+    std::string lockError;
+    const LockState state = writeProtected ? LockState::kBusy : lock.AcquireWithin(*host, waitMs, {}, &lockError);
     if (state == LockState::kAcquired) break;
     if (state == LockState::kCannotCreate) {
-      const int cause = errno;
+      // Refused, never written without the lock: the cause names the lock
+      // file and what to do.
       const int error = PathError();
-      WriteFailed(file, std::strerror(cause));
+      WriteFailed(file, lockError);
       Error("LWPPIni", file, 1, error);
       Log("**** Non Handled Error (" + std::string(file) + "), Update Canceled");
       return 0;

@@ -1,5 +1,9 @@
 // The program-number counter as the job queue manager uses it: key
-// NextProgID of [PostProc] in the network settings file.
+// NextProgID of [PostProc] and [DrillPP] in the network settings file, one
+// sequence for cutting and drilling, as the CAD programs' posts keep it
+// (common/settings/program_id_counter.h): the last number is the greater of
+// the two, and a number taken is stored in both.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +21,7 @@
 namespace korv {
 namespace {
 
-constexpr const char* kSection = "PostProc";
+constexpr const char* kSections[] = {"PostProc", "DrillPP"};
 constexpr const char* kKey = "NextProgID";
 
 bool ReadText(const std::filesystem::path& path, std::string& text, bool& exists) {
@@ -40,10 +44,10 @@ struct CounterLine {
   bool sectionFound = false;
 };
 
-CounterLine FindCounter(std::string_view text) {
+CounterLine FindCounter(std::string_view text, std::string_view section) {
   CounterLine out;
   std::vector<ini::Line> lines = ini::ScanLines(text);
-  long header = ini::FindSection(lines, kSection);
+  long header = ini::FindSection(lines, section);
   if (header < 0) return out;
   out.sectionFound = true;
   size_t end = ini::SectionEnd(lines, static_cast<size_t>(header));
@@ -60,6 +64,27 @@ CounterLine FindCounter(std::string_view text) {
   return out;
 }
 
+// The last number handed out on the site.
+long LastNumber(std::string_view text) {
+  long last = 0;
+  for (const char* section : kSections) last = std::max(last, FindCounter(text, section).value);
+  return last;
+}
+
+// The text with `line` as the counter line of `section`.
+std::string WithCounterLine(const std::string& text, std::string_view section, const std::string& line) {
+  const CounterLine counter = FindCounter(text, section);
+  if (counter.begin != std::string::npos) return text.substr(0, counter.begin) + line + text.substr(counter.end);
+  if (counter.sectionFound) {
+    std::string before = text.substr(0, counter.insertAt);
+    if (!before.empty() && before.back() != '\n') before += "\r\n";
+    return before + line + "\r\n" + text.substr(counter.insertAt);
+  }
+  std::string updated = text;
+  if (!updated.empty() && updated.back() != '\n') updated += "\r\n";
+  return updated + "[" + std::string(section) + "]\r\n" + line + "\r\n";
+}
+
 }  // namespace
 
 int32_t GetNextProgID(JobQueueStore& store) {
@@ -67,7 +92,7 @@ int32_t GetNextProgID(JobQueueStore& store) {
   std::string text;
   bool exists = false;
   if (!path || !ReadText(*path, text, exists)) return 1;
-  return static_cast<int32_t>(FindCounter(text).value + 1);
+  return static_cast<int32_t>(LastNumber(text) + 1);
 }
 
 bool SetNextProgID(JobQueueStore& store, std::string* why) {
@@ -81,26 +106,16 @@ bool SetNextProgID(JobQueueStore& store, std::string* why) {
   // The read and the write happen inside the counter file's lock, the same
   // lock the CAD programs take when they reserve a number.
   FileLock lock;
-  const LockState locked = lock.AcquireWithin(*path, kSharedFileLockWaitMs);
+  std::string lockError;
+  const LockState locked = lock.AcquireWithin(*path, kSharedFileLockWaitMs, {}, &lockError);
   if (locked == LockState::kBusy) return fail(kFileBusyCause);
-  if (locked != LockState::kAcquired) return fail(std::strerror(errno));
+  if (locked != LockState::kAcquired) return fail(lockError);
   std::string text;
   bool exists = false;
   if (!ReadText(*path, text, exists)) return fail(ErrorText(kErrDeviceIo));
-  CounterLine counter = FindCounter(text);
-  std::string line = std::string(kKey) + "=" + FormatC("%ld", counter.value + 1);
-  std::string updated;
-  if (counter.begin != std::string::npos) {
-    updated = text.substr(0, counter.begin) + line + text.substr(counter.end);
-  } else if (counter.sectionFound) {
-    std::string before = text.substr(0, counter.insertAt);
-    if (!before.empty() && before.back() != '\n') before += "\r\n";
-    updated = before + line + "\r\n" + text.substr(counter.insertAt);
-  } else {
-    updated = text;
-    if (!updated.empty() && updated.back() != '\n') updated += "\r\n";
-    updated += "[" + std::string(kSection) + "]\r\n" + line + "\r\n";
-  }
+  const std::string line = std::string(kKey) + "=" + FormatC("%ld", LastNumber(text) + 1);
+  std::string updated = text;
+  for (const char* section : kSections) updated = WithCounterLine(updated, section, line);
   if (!WriteFileAtomically(*path, updated)) return fail(WriteFailureCause(*path, errno));
   return true;
 }

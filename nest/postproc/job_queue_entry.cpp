@@ -23,6 +23,7 @@ constexpr const char* kQueueFailedText = "Can't add the tape %s to the job queue
 constexpr const char* kQueueCaption = "Post Processing";
 constexpr const char* kQueueBusyText =
     "The job queue file %s is in use by another program.\nThe tape %s was not written.";
+constexpr const char* kQueueRefusedText = "The job queue file %s cannot be locked:\n%s\nThe tape %s was not written.";
 
 }  // namespace
 
@@ -91,6 +92,14 @@ void NestPostProcessor::WriteTapeAndJob() {
     case TapeWithJobResult::kQueueBusy:
       DiscardTape();
       AbandonRun(FormatC(kQueueBusyText, queueFile.c_str(), tapePath.c_str()), kQueueCaption);
+    case TapeWithJobResult::kQueueRefused: {
+      // Nothing is written past a lock that cannot be taken. A drive that
+      // is not there is the cause to name.
+      DiscardTape();
+      const std::string drive = DriveProblemText(queueFile);
+      const std::string why = !drive.empty() ? drive : outcome.error;
+      AbandonRun(FormatC(kQueueRefusedText, queueFile.c_str(), why.c_str(), tapePath.c_str()), kQueueCaption);
+    }
     case TapeWithJobResult::kTapeFailed:
       DiscardTape();
       AbandonRun(TapeCloseErrorText(outcome.cause, tapePath), kQueueCaption);

@@ -6,12 +6,106 @@
 #include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/clock/clock.h"
+#include "platform/fs/atomic_file.h"
 #include "platform/fs/side_file_name.h"
 
 namespace korv {
+namespace {
+
+// How often a lock file that vanishes or appears under our hands (another
+// program making it at the same moment) is looked for again.
+constexpr int kLockFileTries = 8;
+
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+  return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+}
+
+// The permissions a lock file gets: read and write for its owner and for
+// whoever the folder lets write (the folder's own bits, as a shared folder's
+// files are given them), so every user who may write the shared file may
+// lock it, whatever the umask of the program that made it.
+mode_t LockFileMode(const std::filesystem::path& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return 0600;
+  return 0600 | (st.st_mode & 0066);
+}
+
+std::string Remedy(const std::filesystem::path& lockPath) {
+  return "let every user who writes its folder read and write it (chmod a+rw " + lockPath.string() +
+         "), or remove it while no program uses the file";
+}
+
+LockState Refuse(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+  return LockState::kCannotCreate;
+}
+
+// Why the lock file could not be made or opened, and what to do about it.
+LockState RefuseOpen(const std::filesystem::path& lockPath, int err, bool creating, std::string* error) {
+  const std::string cause = std::strerror(err);
+  if (err == EISDIR) {
+    return Refuse(error,
+                  "the lock file " + lockPath.string() + " is a folder: remove it while no program uses the file");
+  }
+  if (creating && (err == ENOENT || err == ENOTDIR)) {
+    return Refuse(error,
+                  "the lock file " + lockPath.string() + " cannot be made: its folder is not there (" + cause + ")");
+  }
+  if (creating) {
+    return Refuse(error, "the lock file " + lockPath.string() + " cannot be made (" + cause +
+                             "): ask for the right to write its folder " + FolderOf(lockPath).string());
+  }
+  return Refuse(error, "the lock file " + lockPath.string() + " cannot be opened (" + cause + "): " + Remedy(lockPath));
+}
+
+// A new lock file made whole: made under a name of its own, locked, given
+// its permissions and then linked into place, so no other program opens it
+// before every user may. -1 with errno EEXIST when another program made it
+// first, EAGAIN when a clean-up took the name meanwhile, and any other
+// errno when it cannot be made here.
+int MakeLockFile(const std::filesystem::path& lockPath) {
+  const std::filesystem::path folder = FolderOf(lockPath);
+  std::string pattern = (folder / (TempPrefixFor(lockPath) + "XXXXXX")).string();
+  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  int err = EAGAIN;
+  if (rc == 0 && ::fchmod(fd, LockFileMode(folder)) == 0) {
+    if (::link(pattern.c_str(), lockPath.c_str()) == 0) {
+      ::unlink(pattern.c_str());
+      return fd;
+    }
+    err = errno == ENOENT ? EAGAIN : errno;
+  }
+  ::unlink(pattern.c_str());
+  ::close(fd);
+  if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK) {
+    // A drive without hard links: made in place, and given its permissions
+    // at once.
+    fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) ::fchmod(fd, LockFileMode(folder));
+    return fd;
+  }
+  errno = err;
+  return -1;
+}
+
+// A lock file of ours that an earlier program made for its owner only is
+// opened to the users its folder lets write.
+void OpenToFolderUsers(int fd, const struct stat& st, const std::filesystem::path& lockPath) {
+  if (st.st_uid != ::geteuid() || (st.st_mode & 0066) == 0066) return;
+  const mode_t wanted = LockFileMode(FolderOf(lockPath));
+  if ((st.st_mode & wanted) != wanted) ::fchmod(fd, (st.st_mode & 07777) | wanted);
+}
+
+}  // namespace
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
@@ -28,25 +122,44 @@ std::filesystem::path FileLock::LockPathFor(const std::filesystem::path& shared)
 
 LockState FileLock::Take(const std::filesystem::path& shared, bool wait, std::string* error) {
   Release();
-  std::filesystem::path lockPath = LockPathFor(shared);
-  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (error) *error = "cannot open lock file " + lockPath.string() + ": " + std::strerror(errno);
-    return LockState::kCannotCreate;
+  const std::filesystem::path lockPath = LockPathFor(shared);
+  int fd = -1;
+  for (int tries = 0; fd < 0; ++tries) {
+    fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // Another user's lock file that this one may only read still takes a
+    // lock on a drive that allows it (as the installation script's lock).
+    if (fd < 0 && errno == EACCES) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0) break;
+    if (errno != ENOENT) return RefuseOpen(lockPath, errno, false, error);
+    fd = MakeLockFile(lockPath);
+    if (fd >= 0) break;
+    const int err = errno;
+    if ((err != EEXIST && err != EAGAIN) || tries + 1 == kLockFileTries) return RefuseOpen(lockPath, err, true, error);
   }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Refuse(error, "the lock file " + lockPath.string() +
+                             " is not a file: remove it while no program uses the file");
+  }
+  OpenToFolderUsers(fd, st, lockPath);
   int rc;
   do {
     rc = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
-    if (error) *error = "file is busy: " + shared.string();
+    const int err = errno;
     ::close(fd);
-    return LockState::kBusy;
+    if (err == EWOULDBLOCK) {
+      if (error) *error = "file is busy: " + shared.string();
+      return LockState::kBusy;
+    }
+    return Refuse(error, "the lock file " + lockPath.string() + " cannot be locked (" + std::strerror(err) +
+                             "): " + Remedy(lockPath));
   }
   fd_ = fd;
   return LockState::kAcquired;
 }
-
 bool FileLock::Acquire(const std::filesystem::path& shared, std::string* error) {
   return Take(shared, true, error) == LockState::kAcquired;
 }

@@ -10,8 +10,11 @@
 namespace korv {
 
 // What a try at the lock found. Busy passes when the holder lets go; a lock
-// file that cannot be created (a missing or read-only folder) does not
-// appear by waiting.
+// file that cannot be made, opened or locked (a missing or read-only
+// folder, another user's lock file this user may not use, a folder in its
+// place) does not come right by waiting. Only kAcquired lets the caller read
+// the shared file for a change or write it: anything else is a refusal, and
+// the error says which file and what to do.
 enum class LockState { kAcquired, kBusy, kCannotCreate };
 
 // How long a program waits for another program's update of a shared file
@@ -34,17 +37,24 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
+  // The lock file ("." + the shared file's name + ".lock") is made with
+  // read and write for whoever its folder lets write, whatever the umask,
+  // and one of ours made for fewer users is opened to them: every user who
+  // may write the shared file may lock it.
+  //
   // Waits until the lock for `shared` is ours. False (with *error) when the
-  // lock file cannot be made, e.g. the folder is missing or read-only.
-  bool Acquire(const std::filesystem::path& shared, std::string* error = nullptr);
+  // lock file cannot be made, opened or locked.
+  [[nodiscard]] bool Acquire(const std::filesystem::path& shared, std::string* error = nullptr);
   // Takes the lock only when nobody holds it.
-  LockState TryAcquire(const std::filesystem::path& shared, std::string* error = nullptr);
+  [[nodiscard]] LockState TryAcquire(const std::filesystem::path& shared, std::string* error = nullptr);
   // Tries until the lock is ours or `timeoutMs` have passed (kBusy), calling
   // `whileWaiting` (when given) between tries so a caller can keep its
   // windows alive; gives up at once when the lock file cannot be created.
   // A program that hangs while holding a lock must not hang every other
-  // program on the site, so the shared files are locked this way.
-  LockState AcquireWithin(const std::filesystem::path& shared, int timeoutMs,
+  // program on the site, so the shared files are locked this way: this is
+  // the one lock every writer of a shared file takes, for
+  // kSharedFileLockWaitMs.
+  [[nodiscard]] LockState AcquireWithin(const std::filesystem::path& shared, int timeoutMs,
                           const std::function<void()>& whileWaiting = {}, std::string* error = nullptr);
   void Release();
   bool held() const { return fd_ >= 0; }

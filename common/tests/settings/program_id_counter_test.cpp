@@ -67,32 +67,55 @@ TEST_F(CounterTest, ReservesTheNextNumberAndGivesItBack) {
     EXPECT_EQ(Reserve(file, kProgIdCutting, counter), c.reserved);
     EXPECT_EQ(ReadFileBytes(file).find("[Other]\r\nNextProgID=900\r\n"), other.find("[Other]"));
     char value[16];
-    ReadIniValue("PostProc", "NextProgID", "", value, sizeof value, file);
-    EXPECT_STREQ(value, c.reserved);
+    for (const char* section : {"PostProc", "DrillPP"}) {
+      ReadIniValue(section, "NextProgID", "", value, sizeof value, file);
+      EXPECT_STREQ(value, c.reserved) << section;
+    }
     ReleaseProgID(counter);
     ReadIniValue("PostProc", "NextProgID", "", value, sizeof value, file);
     EXPECT_STREQ(value, c.afterRelease);
+    ReadIniValue("DrillPP", "NextProgID", "", value, sizeof value, file);
+    EXPECT_STREQ(value, "1") << "what the missing key counted as";
     FreeProgramIdCounter(counter);
   }
   EXPECT_TRUE(warnings.empty());
 }
 
-TEST_F(CounterTest, CuttingAndDrillingCountSeparately) {
+// Cutting and drilling hand out one sequence: each number follows the last
+// of either kind, and both sections then hold it.
+TEST_F(CounterTest, CuttingAndDrillingHandOutOneSequence) {
   const auto file = systemDir / "vodozed.ini";
   WriteFileBytes(file, "[PostProc]\r\nNextProgID=100\r\n[DrillPP]\r\nNextProgID=500\r\n");
   ProgramIdCounter a, b, c;
-  EXPECT_EQ(Reserve(file, kProgIdCutting, a), "101");
-  EXPECT_EQ(Reserve(file, kProgIdDrilling, b), "501");
-  EXPECT_EQ(Reserve(file, kProgIdCutting, c), "102");
-  EXPECT_EQ(ReadFileBytes(file), "[PostProc]\r\nNextProgID=102\r\n[DrillPP]\r\nNextProgID=501\r\n");
+  EXPECT_EQ(Reserve(file, kProgIdCutting, a), "501");
+  EXPECT_EQ(Reserve(file, kProgIdDrilling, b), "502");
+  EXPECT_EQ(Reserve(file, kProgIdCutting, c), "503");
+  EXPECT_EQ(ReadFileBytes(file), "[PostProc]\r\nNextProgID=503\r\n[DrillPP]\r\nNextProgID=503\r\n");
   // a's number is no longer the last one handed out: giving it back would
-  // hand 102 out twice.
+  // hand 503 out twice.
   ReleaseProgID(a);
-  EXPECT_EQ(ReadFileBytes(file), "[PostProc]\r\nNextProgID=102\r\n[DrillPP]\r\nNextProgID=501\r\n");
+  EXPECT_EQ(ReadFileBytes(file), "[PostProc]\r\nNextProgID=503\r\n[DrillPP]\r\nNextProgID=503\r\n");
   ReleaseProgID(c);
   ReleaseProgID(c);  // a second release changes nothing
+  EXPECT_EQ(ReadFileBytes(file), "[PostProc]\r\nNextProgID=502\r\n[DrillPP]\r\nNextProgID=502\r\n");
+  // A drilling number given back while it is the last, whichever kind
+  // asked before it.
   ReleaseProgID(b);
-  EXPECT_EQ(ReadFileBytes(file), "[PostProc]\r\nNextProgID=101\r\n[DrillPP]\r\nNextProgID=500\r\n");
+  EXPECT_EQ(ReadFileBytes(file), "[PostProc]\r\nNextProgID=501\r\n[DrillPP]\r\nNextProgID=501\r\n");
+
+  // Given back, each section takes back what it held.
+  const std::string apart = "[PostProc]\r\nNextProgID=700\r\n[DrillPP]\r\nNextProgID=600\r\n";
+  WriteFileBytes(file, apart);
+  EXPECT_EQ(Reserve(file, kProgIdDrilling, b), "701");
+  ReleaseProgID(b);
+  EXPECT_EQ(ReadFileBytes(file), apart);
+
+  // A section another program raised alone still holds the site's last
+  // number: nothing below it is handed out, and nothing is given back under it.
+  EXPECT_EQ(Reserve(file, kProgIdDrilling, b), "701");
+  WriteFileBytes(file, "[PostProc]\r\nNextProgID=750\r\n[DrillPP]\r\nNextProgID=701\r\n");
+  ReleaseProgID(b);
+  EXPECT_EQ(ReadFileBytes(file), "[PostProc]\r\nNextProgID=750\r\n[DrillPP]\r\nNextProgID=701\r\n");
 
   ProgramIdCounter unknown;
   EXPECT_EQ(Reserve(file, 2, unknown), "failed");
@@ -103,7 +126,8 @@ TEST_F(CounterTest, MissingFileIsCreatedAndABusyOrReadOnlyFileIsReported) {
   const auto file = systemDir / "vodozed.ini";
   ProgramIdCounter counter;
   EXPECT_EQ(Reserve(file, kProgIdDrilling, counter), "2");
-  EXPECT_EQ(ReadFileBytes(file), "[DrillPP]\r\nNextProgID=2\r\n");
+  const std::string made = "[PostProc]\r\nNextProgID=2\r\n\r\n[DrillPP]\r\nNextProgID=2\r\n";
+  EXPECT_EQ(ReadFileBytes(file), made);
 
   const std::string message = std::string("Can't access network file ") + kCounterPath +
                               "\nPlease contact your Network Supervisor";
@@ -123,7 +147,7 @@ TEST_F(CounterTest, MissingFileIsCreatedAndABusyOrReadOnlyFileIsReported) {
   EXPECT_EQ(ReserveNextProgID(counter, nullptr, kCounterPath, kProgIdDrilling), 0);
   EXPECT_EQ(warnings.size(), 2u);
   std::filesystem::permissions(file, std::filesystem::perms::owner_all);
-  EXPECT_EQ(ReadFileBytes(file), "[DrillPP]\r\nNextProgID=2\r\n");
+  EXPECT_EQ(ReadFileBytes(file), made);
 }
 
 TEST_F(CounterTest, RemoteDriveReplacesTheDriveOfTheCurrentProduction) {
@@ -152,13 +176,16 @@ TEST_F(CounterTest, RemoteDriveReplacesTheDriveOfTheCurrentProduction) {
   ProgramIdCounter counter;
   EXPECT_EQ(Reserve({}, kProgIdCutting, counter), "2");
   EXPECT_EQ(counter.path, "x:\\nest\\system\\vodozed.ini");
-  EXPECT_EQ(ReadFileBytes(driveX / "nest" / "system" / "vodozed.ini"), "[PostProc]\r\nNextProgID=2\r\n");
+  EXPECT_EQ(ReadFileBytes(driveX / "nest" / "system" / "vodozed.ini"),
+            "[PostProc]\r\nNextProgID=2\r\n\r\n[DrillPP]\r\nNextProgID=2\r\n");
   EXPECT_FALSE(std::filesystem::exists(systemDir / "vodozed.ini"));
 }
 
-TEST_F(CounterTest, EightProgramsAtOnceNeverShareANumber) {
+// Eight programs reserve at once, each a cutting and a drilling number in
+// turn, as nests and drilling tapes of new components are posted on a site.
+TEST_F(CounterTest, EightProgramsPostingBothKindsAtOnceNeverShareANumber) {
   const auto file = systemDir / "vodozed.ini";
-  WriteFileBytes(file, "[PostProc]\r\nNextProgID=1\r\n");
+  WriteFileBytes(file, "[PostProc]\r\nNextProgID=1\r\n[DrillPP]\r\nNextProgID=1\r\n");
   constexpr int kPrograms = 8;
   constexpr int kEach = 100;
   std::vector<pid_t> children;
@@ -171,7 +198,8 @@ TEST_F(CounterTest, EightProgramsAtOnceNeverShareANumber) {
         ProgramIdCounter counter;
         InitProgramIdCounter(counter);
         counter.timeoutMs = 60000;
-        if (ReserveNextProgID(counter, nullptr, kCounterPath, kProgIdCutting) != 1) _exit(1);
+        const int kind = (p + i) % 2 == 0 ? kProgIdCutting : kProgIdDrilling;
+        if (ReserveNextProgID(counter, nullptr, kCounterPath, kind) != 1) _exit(1);
         numbers += GetProgIDText(counter) + "\n";
       }
       WriteFileBytes(install.root() / ("numbers" + std::to_string(p)), numbers);
@@ -197,7 +225,7 @@ TEST_F(CounterTest, EightProgramsAtOnceNeverShareANumber) {
   EXPECT_EQ(seen.size(), size_t{kPrograms * kEach});
   EXPECT_EQ(*seen.begin(), 2);
   EXPECT_EQ(*seen.rbegin(), 801);
-  EXPECT_EQ(ReadFileBytes(file), "[PostProc]\r\nNextProgID=801\r\n");
+  EXPECT_EQ(ReadFileBytes(file), "[PostProc]\r\nNextProgID=801\r\n[DrillPP]\r\nNextProgID=801\r\n");
 }
 
 }  // namespace

@@ -135,6 +135,21 @@ TEST_F(DrillProgramTest, AReservedNumberStaysTakenWhenAcceptedAndComesBackWhenAn
   EXPECT_EQ(ProgramConfiguration().user.DrillPostProcess.LastPP, 1);
 }
 
+// A drilling number follows the last number of the site, a cutting post's
+// too: no drilling tape is given a number a nest's tape has.
+TEST_F(DrillProgramTest, TheNumberProposedFollowsTheLastCuttingNumberToo) {
+  Machines("DrillPP1=Anilam,8\r\n");
+  const std::filesystem::path file = tree.Drive() / "nest" / "system" / "vodozed.ini";
+  const std::string counters = "[PostProc]\r\nNextProgID=300\r\n[DrillPP]\r\nNextProgID=124\r\n";
+  WriteFileBytes(file, counters);
+  DrillRunChoice choice;
+  EXPECT_EQ(RunDialog([](HWND d) { PressDialogButton(d, IDCANCEL); }, &choice), 0);
+  EXPECT_EQ(ReadFileBytes(file), counters) << "Cancel gives the reserved number back";
+  EXPECT_EQ(RunDialog([](HWND d) { PressDialogButton(d, IDOK); }, &choice), 1);
+  EXPECT_EQ(choice.progID, "00000301");
+  EXPECT_EQ(ReadFileBytes(file), "[PostProc]\r\nNextProgID=301\r\n[DrillPP]\r\nNextProgID=301\r\n");
+}
+
 TEST_F(DrillProgramTest, TheTapesProgramIdIsProposedWithoutReservingAndChangingMachineProposesAgain) {
   Machines("DrillPP1=Anilam,8\r\nDrillPP2=Ficep,3\r\n");
   SetCounter(124);

@@ -182,20 +182,29 @@ TEST_F(JobQueueStoreTest, AutoAssignAdvancesTheCounterOnlyForItsNumber) {
   JobEntry assigned = typed;
   ASSERT_EQ(WriteJobEntry(store, assigned), WriteJobResult::Written);
   EXPECT_EQ(GetNextProgID(store), 43);
+  // The number taken is the site's last: both sections hold it, so no
+  // drilling post hands it out again.
   EXPECT_EQ(ReadFileBytes(counterFile_),
-            "[DrillPP]\r\nNextProgID=7\r\n\r\n[PostProc]\r\nNextProgID=42\r\n\r\n[Other]\r\nX=1\r\n");
+            "[DrillPP]\r\nNextProgID=42\r\n\r\n[PostProc]\r\nNextProgID=42\r\n\r\n[Other]\r\nX=1\r\n");
   JobEntry other{"99", "Burny", "c", kJobDirNormal, "J", "b.tap", 0, S, ""};
   ASSERT_EQ(WriteJobEntry(store, other), WriteJobResult::Written);
   EXPECT_EQ(GetNextProgID(store), 43);
 
-  // A counter file without the section or key gains them.
+  // A drilling number above the cutting one is the site's last.
+  WriteFileBytes(counterFile_, "[PostProc]\r\nNextProgID=41\r\n[DrillPP]\r\nNextProgID=90\r\n");
+  EXPECT_EQ(GetNextProgID(store), 91);
+  ASSERT_TRUE(SetNextProgID(store));
+  EXPECT_EQ(ReadFileBytes(counterFile_), "[PostProc]\r\nNextProgID=91\r\n[DrillPP]\r\nNextProgID=91\r\n");
+
+  // A counter file without the sections or key gains them.
   WriteFileBytes(counterFile_, "[PostProc]\r\nOther=1");
   ASSERT_TRUE(SetNextProgID(store));
-  EXPECT_EQ(ReadFileBytes(counterFile_), "[PostProc]\r\nOther=1\r\nNextProgID=1\r\n");
+  EXPECT_EQ(ReadFileBytes(counterFile_), "[PostProc]\r\nOther=1\r\nNextProgID=1\r\n[DrillPP]\r\nNextProgID=1\r\n");
   std::filesystem::remove(counterFile_);
   ASSERT_TRUE(SetNextProgID(store));
   // A new file takes the name as the program spells it.
-  EXPECT_EQ(ReadFileBytes(counterFile_.parent_path() / "VODOZED.INI"), "[PostProc]\r\nNextProgID=1\r\n");
+  EXPECT_EQ(ReadFileBytes(counterFile_.parent_path() / "VODOZED.INI"),
+            "[PostProc]\r\nNextProgID=1\r\n[DrillPP]\r\nNextProgID=1\r\n");
 }
 
 // Every update that cannot be written says why, naming the file that

@@ -92,9 +92,10 @@ TEST_F(JobQueueWriteFaults, EveryWriterLeavesTheOldOrTheNewVersionAndReportsItsF
          return SetNextProgID(store);
        },
        [&] {
-         if (ReadFileBytes(counterFile_).find("[DrillPP]\r\nNextProgID=7\r\n") != 0) return FoundVersion::kNeither;
-         const int32_t next = NextProgId();
-         return next == 42 ? FoundVersion::kOld : next == 43 ? FoundVersion::kNew : FoundVersion::kNeither;
+         const std::string text = ReadFileBytes(counterFile_);
+         if (text == kOldCounter) return FoundVersion::kOld;
+         return text == "[DrillPP]\r\nNextProgID=42\r\n\r\n[PostProc]\r\nNextProgID=42\r\n" ? FoundVersion::kNew
+                                                                                         : FoundVersion::kNeither;
        }},
   };
   for (const auto& writer : writers) {

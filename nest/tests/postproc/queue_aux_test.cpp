@@ -179,18 +179,20 @@ TEST_F(QueueAndAuxiliaryTest, AQueueFileThatCannotTakeTheEntryIsToldWithTheTape)
 }
 
 // A queue file on a drive mapped to a folder that is not there (a network
-// drive not mounted) fails the run with a box that says so.
+// drive not mounted) cannot be locked: the run ends with a box that names
+// the drive, and nothing is written.
 TEST_F(QueueAndAuxiliaryTest, AQueueFileOnADriveNotThereIsToldWithTheDrive) {
   const std::filesystem::path notMounted = install.MapMissingDrive('n');
   ProgramConfiguration().system.JobQueueFile = "n:\\nest\\system\\jobqueue.dat";
   ui.ForgetTold();
-  auto pp = Finished("");
-  EXPECT_EQ(pp->QueueEntryResult(), 0);
-  EXPECT_TRUE(pp->TapeWritten());
+  EXPECT_THROW(Finished(""), PostProcessAbort);
+  EXPECT_FALSE(std::filesystem::exists(TapeFolder() / "PLATE7.TAP"));
   EXPECT_EQ(ui.Told(), (std::vector<std::string>{
-                           "Post Processing|Can't add the tape c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP to the "
-                           "job queue\nn:\\nest\\system\\jobqueue.dat\nDrive n: is mapped to " +
-                           notMounted.string() + ", which is not there."}));
+                           "Post Processing|The job queue file n:\\nest\\system\\jobqueue.dat cannot be locked:\n"
+                           "Drive n: is mapped to " +
+                           notMounted.string() +
+                           ", which is not there.\nThe tape c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP was not "
+                           "written."}));
 }
 
 // A queue file removed by hand since the program started is made again at

@@ -360,6 +360,25 @@ TEST_F(PostprocSessionTest, AnUnknownCutModeNamesItsSettingAndGivesTheNumberBack
   EXPECT_EQ(std::string(NestProgramId(header)), "58");
 }
 
+// A nest's number follows the last number of the site, a drilling post's
+// too: no nest's tape is given a number a drilling tape has.
+TEST_F(PostprocSessionTest, TheNumberProposedFollowsTheLastDrillingNumberToo) {
+  Machines("PostProc1=Burny table,1\r\n", "[PostProc1]\r\nProgIDLen=8\r\nProgIDNumeric=1\r\nProgIDPad=1\r\n");
+  const std::filesystem::path file = install_.driveC() / "nest" / "system" / "vodozed.ini";
+  const std::string counters = "[PostProc]\r\nNextProgID=57\r\n[DrillPP]\r\nNextProgID=900\r\n";
+  WriteFileBytes(file, counters);
+  ASSERT_TRUE(Start());
+  PlateNest("");
+  std::string shownId;
+  ScriptDialog("PPOPTIONS", [&shownId](HWND dialog) {
+    shownId = GetDlgItemTextBytes(dialog, 119);
+    PressDialogButton(dialog, IDCANCEL);
+  });
+  Command(1400);
+  EXPECT_EQ(shownId, "00000901");
+  EXPECT_EQ(ReadFileBytes(file), counters) << "given back on Cancel";
+}
+
 // The tape's name goes through the name rule: a device's name, a blank
 // first or last, a dot first or last are refused with the
 // dialog's message, and no tape is written under them. (The field takes no

@@ -303,7 +303,10 @@ TEST(FileLock, AcquireWithinTellsBusyFromCannotCreate) {
   EXPECT_EQ(nowhere.AcquireWithin(dir / "missing" / "a.ini", 60000, [&] { ++nowhereWaits; }, &error),
             LockState::kCannotCreate);
   EXPECT_EQ(nowhereWaits, 0);
-  EXPECT_NE(error.find("cannot open lock file"), std::string::npos) << error;
+  EXPECT_NE(error.find("the lock file " + FileLock::LockPathFor(dir / "missing" / "a.ini").string() +
+                       " cannot be made: its folder is not there"),
+            std::string::npos)
+      << error;
 }
 
 }  // namespace
