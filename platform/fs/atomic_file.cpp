@@ -222,32 +222,44 @@ void RemoveStaleTempFilesIn(const std::filesystem::path& folder) {
   for (const std::string& name : found) RemoveIfStale((folder / name).string());
 }
 
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
+TempFile WriteFlushedTempFile(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
   RemoveStaleTempFiles(target);
   TempFile temp = CreateTempFileFor(target, error);
-  if (temp.fd < 0) return false;
+  if (temp.fd < 0) return temp;
   // Keep the permissions of the file being replaced.
   struct stat st;
   if (::stat(target.c_str(), &st) == 0) ::fchmod(temp.fd, st.st_mode & 07777);
   if (!WriteAllToFile(temp.fd, bytes)) {
     SetError(error, "cannot write " + temp.path.string());
-    ::close(temp.fd);
-    temp.fd = -1;
-    ::unlink(temp.path.c_str());
-    return false;
+    DiscardTempFile(temp);
+    return temp;
   }
-  return CommitTempFile(temp, target, error);
+  if (!WriteStepProceeds(WriteStep::kSync) || ::fsync(temp.fd) != 0) {
+    SetError(error, "cannot flush " + temp.path.string());
+    DiscardTempFile(temp);
+  }
+  return temp;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
+  TempFile temp = WriteFlushedTempFile(target, bytes, error);
+  return temp.fd >= 0 && PlaceFlushedTempFile(temp, target, error);
 }
 
 bool CommitTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error) {
-  const std::filesystem::path folder = target.parent_path();
-  bool ok = true;
   if (!WriteStepProceeds(WriteStep::kSync) || ::fsync(temp.fd) != 0) {
     SetError(error, "cannot flush " + temp.path.string());
-    ok = false;
+    DiscardTempFile(temp);
+    return false;
   }
+  return PlaceFlushedTempFile(temp, target, error);
+}
+
+bool PlaceFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error) {
+  const std::filesystem::path folder = target.parent_path();
+  bool ok = true;
   // An injected close failure still closes the descriptor, so it leaks nothing.
-  if (ok && !WriteStepProceeds(WriteStep::kClose)) {
+  if (!WriteStepProceeds(WriteStep::kClose)) {
     SetError(error, "cannot close " + temp.path.string());
     ok = false;
   }
@@ -274,6 +286,15 @@ bool CommitTempFile(TempFile& temp, const std::filesystem::path& target, std::st
     return false;
   }
   return true;
+}
+
+void DiscardTempFile(TempFile& temp) {
+  if (temp.fd < 0) return;
+  const int saved = errno;
+  ::close(temp.fd);
+  temp.fd = -1;
+  ::unlink(temp.path.c_str());
+  errno = saved;
 }
 
 }  // namespace korv
