@@ -186,17 +186,22 @@ TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function
     }
   }
   if (jobError.empty() && read == QueueText::kUnreadable && updateQueue) jobError = readError;
-  if (jobError.empty() && updateQueue && !WriteFileAtomically(post.queueFile, newText, &jobError)) {
-    // The file may have been replaced with only its folder's flush failing.
+  bool queueUpdated = false;
+  if (jobError.empty() && updateQueue) {
+    queueUpdated = WriteFileAtomically(post.queueFile, newText, &jobError);
+    // Replaced with only its folder's flush failing, the file is as good as
+    // updated for the tape: the failure is told all the same.
     std::string now;
-    if (ReadQueueText(post.queueFile, now, nullptr) == QueueText::kRead && now == newText) jobError.clear();
+    if (!queueUpdated) queueUpdated = ReadQueueText(post.queueFile, now, nullptr) == QueueText::kRead && now == newText;
   }
   if (!jobError.empty()) {
     outcome.error = jobError;
-    outcome.removed.clear();
     outcome.result = TapeWithJobResult::kJobFailed;
-    // A job left naming the tape would be served the new program.
-    if (!others.empty()) return outcome;
+    if (!queueUpdated) {
+      outcome.removed.clear();
+      // A job left naming the tape would be served the new program.
+      if (!others.empty()) return outcome;
+    }
   }
   if (!PlaceFlushedTempFile(tape.temp, post.tapeFile, &outcome.error)) {
     outcome.cause = errno;
@@ -209,7 +214,7 @@ TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function
       return outcome;
     }
     // The queue file is put back as it was, naming the tape as it is.
-    if (updateQueue && jobError.empty() && read == QueueText::kRead) WriteFileAtomically(post.queueFile, text);
+    if (queueUpdated && read == QueueText::kRead) WriteFileAtomically(post.queueFile, text);
     outcome.removed.clear();
     return outcome;
   }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win/win_types.h"
+
 namespace korv {
 
 // The tape's path and ", 0"; then ", " and the stamp of the moment when the
@@ -28,6 +30,9 @@ struct QueuedJobName {
 // and remove that job from its queue?". Yes removes them with the tape's
 // old program, so no machine is served a program it did not ask for.
 std::string TapeReplaceQuestion(std::string_view tapePath, const std::vector<QueuedJobName>& jobs);
+// The question's box: Yes and No, No the default button, so a question
+// answered with Enter removes no job.
+inline constexpr unsigned kTapeReplaceQuestionStyle = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
 
 // The transaction log a post notes the jobs it removed in, as the job queue
 // manager notes a delete: the host path of the site's log (its home drive

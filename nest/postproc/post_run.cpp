@@ -315,18 +315,28 @@ int PostProcessNest(Element* nest, NestPostUi& ui) {
   std::unique_ptr<NestPostProcessor> pp;
   std::unique_ptr<CutSegmentSource> skeleton;
   int result = 0;
-  try {
-    ui.InvalidateView();
-    pp = CreatePostProcessor(ui, nest);
-    if (pp && pp->RunOptionsDialog() != 0) result = WriteNest(*pp, nest, ui, skeleton);
-  } catch (const PostProcessAbort&) {
-    ui.RefreshView();
-    ui.ShowWarning(kPostRunInterruptedText);
-    result = 0;
+  // The name the user would not have replace a queued tape: the options
+  // dialog opens again on it, selected, for another one to be typed.
+  std::string offered;
+  for (bool again = true; again;) {
+    again = false;
+    try {
+      ui.InvalidateView();
+      pp = CreatePostProcessor(ui, nest);
+      if (pp) pp->offeredTapeName = offered;
+      if (pp && pp->RunOptionsDialog() != 0) result = WriteNest(*pp, nest, ui, skeleton);
+    } catch (const TapeReplaceDeclined&) {
+      offered = pp->tapeName;
+      again = true;
+    } catch (const PostProcessAbort&) {
+      ui.RefreshView();
+      ui.ShowWarning(kPostRunInterruptedText);
+      result = 0;
+    }
+    skeleton.reset();
+    if (pp) pp->Cleanup();
+    pp.reset();
   }
-  skeleton.reset();
-  if (pp) pp->Cleanup();
-  pp.reset();
   return result;
 }
 
