@@ -258,26 +258,28 @@ bool CommitTempFile(TempFile& temp, const std::filesystem::path& target, std::st
 bool PlaceFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error) {
   const std::filesystem::path folder = target.parent_path();
   bool ok = true;
-  // An injected close failure still closes the descriptor, so it leaks nothing.
   if (!WriteStepProceeds(WriteStep::kClose)) {
     SetError(error, "cannot close " + temp.path.string());
     ok = false;
   }
-  if (::close(temp.fd) != 0 && ok) {
-    SetError(error, "cannot close " + temp.path.string());
-    ok = false;
-  }
-  temp.fd = -1;
   // Marked read-only while the new bytes were being written.
   if (ok && RefusedAsWriteProtected(target, error)) ok = false;
   if (ok && (!WriteStepProceeds(WriteStep::kRename) || ::rename(temp.path.c_str(), target.c_str()) != 0)) {
     SetError(error, "cannot replace " + target.string());
     ok = false;
   }
+  // Closed only now: while its lock is held, no other writer takes the file
+  // for a dead writer's leftover and removes it before the rename.
+  const int saved = errno;
+  const bool closed = ::close(temp.fd) == 0;
+  temp.fd = -1;
   if (!ok) {
-    const int saved = errno;
     ::unlink(temp.path.c_str());
     errno = saved;
+    return false;
+  }
+  if (!closed) {
+    SetError(error, "cannot close " + target.string());
     return false;
   }
   if (!SyncFolder(folder)) {
