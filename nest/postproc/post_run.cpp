@@ -317,16 +317,19 @@ int PostProcessNest(Element* nest, NestPostUi& ui) {
   int result = 0;
   // The name the user would not have replace a queued tape: the options
   // dialog opens again on it, selected, for another one to be typed.
+  // The machine stays the one chosen.
   std::string offered;
+  int kind = 0;
   for (bool again = true; again;) {
     again = false;
     try {
       ui.InvalidateView();
-      pp = CreatePostProcessor(ui, nest);
+      pp = CreatePostProcessor(ui, nest, kind);
       if (pp) pp->offeredTapeName = offered;
       if (pp && pp->RunOptionsDialog() != 0) result = WriteNest(*pp, nest, ui, skeleton);
     } catch (const TapeReplaceDeclined&) {
       offered = pp->tapeName;
+      kind = pp->machineKind;
       again = true;
     } catch (const PostProcessAbort&) {
       ui.RefreshView();
