@@ -12,6 +12,7 @@
 #include "platform/clock/calendar.h"
 #include "platform/clock/clock.h"
 #include "platform/forms/runtime/date_time.h"
+#include "platform/fs/write_faults.h"
 #include "platform/process/process.h"
 #include "platform/testing/high_byte_names.h"
 #include "platform/testing/not_a_file.h"
@@ -366,6 +367,41 @@ TEST_F(QueueAndAuxiliaryTest, PostsConfirmedAtOneMomentNeverBothWriteOneTape) {
     EXPECT_EQ(jobs.size(), 1u);
     for (const testing::QueuedJob& job : jobs) EXPECT_EQ(job.job, tapeId) << job.queue;
     if (HasFailure()) break;
+  }
+}
+
+// On a drive whose flushes of a file take 80 ms, as a busy network share's,
+// programmers confirming posts of their own tapes at one moment all
+// complete: the tapes are flushed before the job queue file's lock is
+// taken, so each post holds the lock for the queue file's own flush alone.
+// (Sixteen keep the test well inside the lock's wait on a loaded machine;
+// with the tape's flush under the lock they would take three fifths of it.)
+TEST_F(QueueAndAuxiliaryTest, PostsAtOnceOnADriveOfSlowFlushesAllComplete) {
+  constexpr int kPosters = 16;
+  WriteSection("");
+  testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n");
+  std::vector<testing::NestPostOrder> orders;
+  for (int i = 0; i < kPosters; ++i) orders.push_back({"M" + std::to_string(i % 4), std::to_string(100 + i)});
+  auto post = [&](const testing::NestPostOrder& order, const std::function<void()>& ready) {
+    header->name = "P" + order.programId + ".nst";
+    return testing::PostOrderThenEnd(header, ui, order, ready);
+  };
+  WriteFaultPlan slowFlushes;
+  slowFlushes.fileFlushMs = 80;
+  std::vector<testing::PostEnd> ends;
+  {
+    ScopedWriteFaultPlan faults(slowFlushes);  // in every poster forked here
+    testing::PostersAtOnce posters(orders, post);
+    ends = posters.Round();
+  }
+  EXPECT_EQ(std::count(ends.begin(), ends.end(), testing::PostEnd::kWritten), kPosters);
+  const std::string queue = testing::ReadFileBytes(QueueFile());
+  for (const testing::NestPostOrder& order : orders) {
+    const std::string tapePath = "c:\\nest\\USER\\PROD\\job1\\TAPE\\P" + order.programId + ".TAP";
+    const std::vector<testing::QueuedJob> jobs = testing::JobsNamingTape(queue, tapePath);
+    ASSERT_EQ(jobs.size(), 1u) << tapePath;
+    EXPECT_EQ(jobs[0].job, order.programId);
+    EXPECT_EQ(testing::TapeProgramId(Tape("P" + order.programId + ".TAP")), order.programId);
   }
 }
 
