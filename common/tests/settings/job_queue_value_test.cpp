@@ -18,6 +18,19 @@ using korv::testing::WriteFileBytes;
 
 constexpr const char* kTape = "C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\P102.TAP";
 
+// Program 12's post of tape P102.TAP for the Plasma queue, in `dir`.
+TapeWithJob PostOf12(const std::filesystem::path& dir) {
+  TapeWithJob post;
+  post.tapeFile = dir / "P102.TAP";
+  post.tapeBytes = "-P12 P102\r\n";
+  post.tapePath = kTape;
+  post.queueFile = dir / "jobqueue.dat";
+  post.queue = "Plasma";
+  post.job = "12";
+  post.queueJob = true;
+  return post;
+}
+
 TEST(TapeReplaceQuestion, NamesTheTapeByItsFileNameAndEveryJobWithItsQueue) {
   EXPECT_EQ(TapeReplaceQuestion(kTape, {{"TNC drill", "00000102"}}),
             "P102.TAP is queued as job 00000102 for TNC drill.\nReplace it and remove that job from its queue?");
@@ -32,14 +45,7 @@ TEST(TapeReplaceQuestion, NamesTheTapeByItsFileNameAndEveryJobWithItsQueue) {
 // stays locked is told and nothing is written.
 TEST(WriteTapeWithJob, WritesOnlyWhatTheUserAgreedToUnderTheLockAndNothingWhileItIsHeld) {
   TempDir dir;
-  TapeWithJob post;
-  post.tapeFile = dir.path() / "P102.TAP";
-  post.tapeBytes = "-P12 P102\r\n";
-  post.tapePath = kTape;
-  post.queueFile = dir.path() / "jobqueue.dat";
-  post.queue = "Plasma";
-  post.job = "12";
-  post.queueJob = true;
+  TapeWithJob post = PostOf12(dir.path());
   WriteFileBytes(post.queueFile, std::string("[System]\r\nFileVersion=0\r\n[Plasma]\r\n11=") + kTape + ", 0\r\n");
   const std::string queueBefore = korv::testing::ReadFileBytes(post.queueFile);
 
@@ -117,13 +123,7 @@ TEST(WriteTapeWithJob, YesRemovesTheJobsOfTheReplacedTapeAndLogsEachAsADelete) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.queueJob ? "queued" : "not queued");
-    TapeWithJob post;
-    post.tapeFile = dir.path() / "P102.TAP";
-    post.tapeBytes = "-P12 P102\r\n";
-    post.tapePath = kTape;
-    post.queueFile = dir.path() / "jobqueue.dat";
-    post.queue = "Plasma";
-    post.job = "12";
+    TapeWithJob post = PostOf12(dir.path());
     post.queueJob = c.queueJob;
     if (c.logging) post.transactionLog = dir.path() / "YARLOW.LOG";
     std::filesystem::remove(dir.path() / "YARLOW.LOG");
@@ -161,14 +161,7 @@ TEST(WriteTapeWithJob, YesRemovesTheJobsOfTheReplacedTapeAndLogsEachAsADelete) {
 // place and updates the queue file.
 TEST(WriteTapeWithJob, TheTapeIsFlushedBeforeTheLockIsTaken) {
   TempDir dir;
-  TapeWithJob post;
-  post.tapeFile = dir.path() / "P102.TAP";
-  post.tapeBytes = "-P12 P102\r\n";
-  post.tapePath = kTape;
-  post.queueFile = dir.path() / "jobqueue.dat";
-  post.queue = "Plasma";
-  post.job = "12";
-  post.queueJob = true;
+  TapeWithJob post = PostOf12(dir.path());
   WriteFileBytes(post.queueFile, "[System]\r\nFileVersion=0\r\n");
   FileLock holder;
   ASSERT_EQ(holder.TryAcquire(post.queueFile), LockState::kAcquired);
