@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/fs/file_lock.h"
+#include "common/settings/settings.h"
 #include "platform/fs/write_faults.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -183,6 +185,38 @@ TEST(WriteTapeWithJob, TheTapeIsFlushedBeforeTheLockIsTaken) {
   EXPECT_EQ(std::count(underTheLock.begin(), underTheLock.end(), WriteStep::kSync), 1)
       << "only the queue file's own flush";
   EXPECT_EQ(korv::testing::ReadFileBytes(post.tapeFile), post.tapeBytes);
+}
+
+// A post notes the jobs it removes in the site's transaction log only where
+// this workstation's job queue settings log transactions: jobqueue32.ini
+// first, jobqueue.ini where it is not there.
+TEST(PostTransactionLogFile, IsTheSitesLogWhereTheWorkstationLogsTransactions) {
+  korv::testing::ScratchInstall install;
+  ProgramConfiguration() = Configuration{};
+  ProgramConfiguration().system.NestHomeDrive = "c:";
+  ProgramConfiguration().system.NestRootDir = "\\nest";
+  const std::filesystem::path log = install.Drive('c') / "nest" / "YARLOW.LOG";
+  struct Case {
+    const char* what;
+    const char* jobqueue32;  // null: no such file
+    const char* jobqueue;
+    bool logged;
+  } cases[] = {
+      {"no settings", nullptr, nullptr, false},
+      {"the server's settings log", "[JobQueue]\r\nTransactionLogging=-1\r\n", nullptr, true},
+      {"the server's settings do not", "[JobQueue]\r\nTransactionLogging=0\r\n",
+       "[JobQueue]\r\nTransactionLogging=-1\r\n", false},
+      {"the manager's settings log", nullptr, "[JobQueue]\r\nTransactionLogging=-1\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [name, text] : {std::pair{"jobqueue32.ini", c.jobqueue32}, std::pair{"jobqueue.ini", c.jobqueue}}) {
+      std::filesystem::remove(install.windowsDir() / name);
+      if (text != nullptr) WriteFileBytes(install.windowsDir() / name, text);
+    }
+    EXPECT_EQ(PostTransactionLogFile(), c.logged ? log : std::filesystem::path());
+  }
+  ProgramConfiguration() = Configuration{};
 }
 
 }  // namespace
