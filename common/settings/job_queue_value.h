@@ -34,6 +34,16 @@ std::string TapeReplaceQuestion(std::string_view tapePath, const std::vector<Que
 // answered with Enter removes no job.
 inline constexpr unsigned kTapeReplaceQuestionStyle = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
 
+// What a post tells when WriteTapeWithJob writes nothing: the job queue
+// file stayed locked (the file and the tape by their drive paths), its lock
+// could not be taken (the file, why and the tape); and the line that ends
+// the box of a job that could not be queued when the tape was not written.
+inline constexpr const char* kQueueBusyText =
+    "The job queue file %s is in use by another program.\nThe tape %s was not written.";
+inline constexpr const char* kQueueLockFailedText =
+    "The job queue file %s cannot be locked:\n%s\nThe tape %s was not written.";
+inline constexpr const char* kTapeNotWrittenText = "\nThe tape %s was not written.";
+
 // The transaction log a post notes the jobs it removed in, as the job queue
 // manager notes a delete: the host path of the site's log (its home drive
 // and root, through the remote drive as the job queue file is reached),

@@ -20,10 +20,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 constexpr const char* kQueueFailedText = "Can't add the tape %s to the job queue\n%s\n%s";
-constexpr const char* kTapeNotWrittenText = "\nThe tape %s was not written.";
-constexpr const char* kQueueBusyText =
-    "The job queue file %s is in use by another program.\nThe tape %s was not written.";
-constexpr const char* kQueueLockFailedText = "The job queue file %s cannot be locked:\n%s\nThe tape %s was not written.";
 
 }  // namespace
 
@@ -136,8 +132,9 @@ int DrillPostProcessor::WriteTapeAndJob() {
   post.job = std::string(StoredIniKey(progID_));
   post.transactionLog = PostTransactionLogFile();
   std::error_code ec;
-  const bool noQueueFile = refusal.empty() && (post.queueFile.empty() || std::filesystem::symlink_status(post.queueFile, ec).type() ==
-                                                                             std::filesystem::file_type::not_found);
+  const bool noQueueFile =
+      refusal.empty() && (post.queueFile.empty() || std::filesystem::symlink_status(post.queueFile, ec).type() ==
+                                                        std::filesystem::file_type::not_found);
   const bool queued = queueJob_ && progIDSet_ && !noQueueFile;
   // An entry no reader could find again is refused before anything is
   // written; the tape is written all the same.

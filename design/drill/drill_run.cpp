@@ -9,7 +9,6 @@
 #include "common/model/drilling_datum.h"
 #include "common/model/element.h"
 #include "common/model/tolerances.h"
-#include "common/settings/job_queue_value.h"
 #include "design/drill/clamping.h"
 #include "design/drill/spindles.h"
 #include "design/drill/tool_paths.h"

@@ -21,10 +21,6 @@ namespace {
 
 constexpr const char* kQueueFailedText = "Can't add the tape %s to the job queue\n%s\n%s";
 constexpr const char* kQueueCaption = "Post Processing";
-constexpr const char* kQueueBusyText =
-    "The job queue file %s is in use by another program.\nThe tape %s was not written.";
-constexpr const char* kTapeNotWrittenText = "\nThe tape %s was not written.";
-constexpr const char* kQueueLockFailedText = "The job queue file %s cannot be locked:\n%s\nThe tape %s was not written.";
 
 }  // namespace
 

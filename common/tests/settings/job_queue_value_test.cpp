@@ -210,7 +210,8 @@ TEST(PostTransactionLogFile, IsTheSitesLogWhereTheWorkstationLogsTransactions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const auto& [name, text] : {std::pair{"jobqueue32.ini", c.jobqueue32}, std::pair{"jobqueue.ini", c.jobqueue}}) {
+    for (const auto& [name, text] :
+         {std::pair{"jobqueue32.ini", c.jobqueue32}, std::pair{"jobqueue.ini", c.jobqueue}}) {
       std::filesystem::remove(install.windowsDir() / name);
       if (text != nullptr) WriteFileBytes(install.windowsDir() / name, text);
     }

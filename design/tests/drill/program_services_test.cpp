@@ -25,6 +25,9 @@ namespace korv::testing {
 namespace {
 
 constexpr const char* kNetworkFile = "c:\\nest\\system\\vodozed.ini";
+// Asked before the TNC drill's tape is replaced.
+constexpr const char* kTncQuestion =
+    "PLATE.TAP is queued as job 00000102 for TNC.\nReplace it and remove that job from its queue?";
 
 class DrillProgramTest : public FrameWindowTest {
  protected:
@@ -280,7 +283,7 @@ TEST_F(DrillProgramTest, ATapeAnotherMachinesQueueNamesIsReplacedOnlyWhenTheUser
   ScriptDialog("COMPRENAME", [](HWND d) { PressDialogButton(d, IDCANCEL); });  // no other name
   EXPECT_EQ(post(2, true), 0);
   ASSERT_EQ(ShownMessageBoxes().size(), 1u);
-  EXPECT_EQ(ShownMessageBoxes()[0].text, "PLATE.TAP is queued as job 00000102 for TNC.\nReplace it and remove that job from its queue?");
+  EXPECT_EQ(ShownMessageBoxes()[0].text, kTncQuestion);
   EXPECT_EQ(ShownMessageBoxes()[0].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2))
       << "No is the default button";
   EXPECT_EQ(tape("PLATE.TAP"), tncTape) << "No keeps the tape";
@@ -382,8 +385,8 @@ TEST_F(DrillProgramTest, NoToReplacingAQueuedTapeAsksForAnotherNameForTheTape) {
   EXPECT_EQ(caption, kTapeNameCaption);
   const auto boxes = ShownMessageBoxes();
   ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_EQ(boxes[0].text, "PLATE.TAP is queued as job 00000102 for TNC.\nReplace it and remove that job from its queue?");
-  EXPECT_EQ(boxes[1].text, "PLATE.TAP is queued as job 00000102 for TNC.\nReplace it and remove that job from its queue?") << "the name typed is asked about";
+  EXPECT_EQ(boxes[0].text, kTncQuestion);
+  EXPECT_EQ(boxes[1].text, kTncQuestion) << "the name typed is asked about";
   EXPECT_EQ(boxes[2].text, "'CON.TAP' is not a valid filename\nPlease re-enter");
   EXPECT_FALSE(std::filesystem::exists(tree.TapeFolder() / "CON.TAP"));
 
