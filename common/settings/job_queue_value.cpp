@@ -203,20 +203,20 @@ TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function
       if (!others.empty()) return outcome;
     }
   }
+  bool folderFlushFailed = false;
   if (!PlaceFlushedTempFile(tape.temp, post.tapeFile, &outcome.error)) {
     outcome.cause = errno;
     outcome.result = TapeWithJobResult::kTapeFailed;
     std::string now;
-    if (ReadWholeFile(post.tapeFile, now) && now == post.tapeBytes) {
-      // Only the folder's flush failed: the tape is in place, as the queue
-      // file now says.
-      outcome.tapeWritten = true;
+    if (!ReadWholeFile(post.tapeFile, now) || now != post.tapeBytes) {
+      // The queue file is put back as it was, naming the tape as it is.
+      if (queueUpdated && read == QueueText::kRead) WriteFileAtomically(post.queueFile, text);
+      outcome.removed.clear();
       return outcome;
     }
-    // The queue file is put back as it was, naming the tape as it is.
-    if (queueUpdated && read == QueueText::kRead) WriteFileAtomically(post.queueFile, text);
-    outcome.removed.clear();
-    return outcome;
+    // Only the folder's flush failed: the tape is in place, as the queue
+    // file now says; the failure is told all the same.
+    folderFlushFailed = true;
   }
   outcome.tapeWritten = true;
   lock.Release();
@@ -225,7 +225,7 @@ TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function
       AppendTransactionLogLine(post.transactionLog, kJobQueueLogTag, JobDeletedLogText(job.queue, job.job));
     }
   }
-  if (outcome.result != TapeWithJobResult::kJobFailed) outcome.result = TapeWithJobResult::kWritten;
+  if (jobError.empty() && !folderFlushFailed) outcome.result = TapeWithJobResult::kWritten;
   return outcome;
 }
 
