@@ -321,8 +321,8 @@ class ComponentWriter {
       PutMbfSingle(w, p.hole.round.markOnly != 0 ? 0.0 : p.hole.round.diameter);
       PutMbfSingle(w, countersink ? p.hole.round.countersinkDiameter : 0.0);
       PutMbfSingle(w, countersink ? p.hole.round.countersinkDepth : 0.0);
-      PutMbfSingle(w, 0.0);
-      w.U8(0);
+      PutMbfSingle(w, p.hole.round.markOnly != 0 ? 0.0 : p.hole.round.depth);
+      w.U8(p.hole.round.markOnly != 0 ? 0 : p.hole.round.tapped);
     } else if (p.holeKind == kSlotHole) {
       PutMbfSingle(w, p.hole.slot.centreDistance);
       PutMbfSingle(w, p.hole.slot.width);
@@ -724,6 +724,9 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
           p.hole.round.countersink = b != 0.0 ? 1 : 0;
           p.hole.round.countersinkDiameter = static_cast<float>(b);
           p.hole.round.countersinkDepth = static_cast<float>(c * s);
+          const double depth = GetMbfSingle(f, layout::kHoleFourthSize) * s;
+          p.hole.round.depth = a != 0.0 && depth > 0 && SaneLength(depth, mm) ? static_cast<float>(depth) : 0.0f;
+          p.hole.round.tapped = a != 0.0 && f.U8(layout::kHoleCorner) != 0 ? 1 : 0;
         } else if (kind == kSlotHole) {
           p.hole.slot = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), 0};
         } else if (kind == kRectangleHole) {

@@ -114,6 +114,9 @@ inline constexpr std::size_t kGeometryRadius = 42;
 // Hole records: a header, then records of three places.
 inline constexpr std::size_t kHoleKind = 2;
 inline constexpr std::size_t kHoleSizes = 3;  // three singles and a fourth
+// A round hole's fourth single is its blind depth (0 through) and its
+// corner byte its thread flag: both 0 in files written before them.
+inline constexpr std::size_t kHoleFourthSize = 15;
 inline constexpr std::size_t kHoleCorner = 19;
 inline constexpr std::size_t kHoleZeros = 20;  // 30 bytes
 inline constexpr std::size_t kHolePlaces = 2;

@@ -1,6 +1,7 @@
 #include "common/files/design_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -316,6 +317,7 @@ void WriteSet(RecordSink& out, Element* set) {
       RecordBuilder rec(layout::kRecordSize);
       WriteHead(rec, kSetElemKind, hole);
       HoleFields(RecordFieldWriter(rec), std::as_const(hole->setElem), 0);
+      rec.At(layout::kHoleSourceLine).I32(hole->setElem.sourceLine);
       out.Add(rec.Finish());
     }
   }
@@ -324,6 +326,7 @@ void WriteSet(RecordSink& out, Element* set) {
   const std::int32_t first = random ? Num(s.first) : kNone;
   const std::int32_t last = random ? Num(s.last) : kNone;
   SetFields(RecordFieldWriter(rec), s, first, last);
+  rec.At(layout::kSetRoundDepth).F32(s.params.holeKind == kRoundHole ? s.params.hole.round.depth : 0.0f);
   out.Add(rec.Finish());
 }
 
@@ -937,6 +940,10 @@ class Decoder {
       d.ref[1] = LegacyRef(f, legacy::kSetLast);
     } else {
       SetFields(RecordFieldReader(f), s, d.ref[0], d.ref[1]);
+      if (s.params.holeKind == kRoundHole) {
+        const float depth = f.F32(layout::kSetRoundDepth);
+        s.params.hole.round.depth = std::isfinite(depth) && depth > 0 ? depth : 0.0f;
+      }
     }
     if (s.params.setKind < kRectangularSet || s.params.setKind > kRandomSet) return "unknown set kind";
     if (s.params.holeKind < kPointHoles || s.params.holeKind > kRectangleHole) return "unknown hole kind";
@@ -949,6 +956,7 @@ class Decoder {
     SetElemData& h = e.setElem;
     // The older layout keeps the same fields, its head's bytes earlier.
     HoleFields(RecordFieldReader(f), h, legacy_ ? layout::kData - legacy::kData : 0);
+    h.sourceLine = legacy_ ? 0 : std::max(f.I32(layout::kHoleSourceLine), 0);
     if (h.geometryKind != kPointSourceHole && h.geometryKind != kCircleSourceHole) h.geometryKind = kGeneratedHole;
   }
 
@@ -1001,7 +1009,7 @@ class Decoder {
     BinaryReader r = f.At(legacy::kSetHoleParams);
     switch (p.holeKind) {
       case kRoundHole:
-        p.hole.round = {r.F32(), r.F32(), r.F32(), r.U8(), r.U8(), r.U8()};
+        p.hole.round = {r.F32(), r.F32(), r.F32(), r.U8(), r.U8(), r.U8(), 0.0f};
         break;
       case kSlotHole:
         p.hole.slot = {r.F32(), r.F32(), r.F32(), r.U8()};

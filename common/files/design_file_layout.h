@@ -104,6 +104,12 @@ inline constexpr std::size_t kSetExcluded = 89;
 inline constexpr std::size_t kHolePosition = 20;
 inline constexpr std::size_t kHoleGeometryKind = 36;
 inline constexpr std::size_t kHoleGeometry = 37;
+// Written in bytes the first version 4 files left zero, so those read as a
+// through hole and a hole of no file line: a round hole's blind depth
+// (float, 0 through) after the excluded list, and the line of the file a
+// hole was read from (int32) after the largest geometry.
+inline constexpr std::size_t kSetRoundDepth = 121;
+inline constexpr std::size_t kHoleSourceLine = 94;
 
 // Versions 1 to 3: a 133-byte header and 118-byte records whose numbers
 // and links are 16 bits (-1 for none). The header keeps the view, units,

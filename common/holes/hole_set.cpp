@@ -8,6 +8,7 @@
 #include "common/model/empty_box.h"
 #include "common/model/tolerances.h"
 #include "common/model/widen_box.h"
+#include "platform/text/c_locale.h"
 
 namespace korv {
 
@@ -149,6 +150,31 @@ int RegularHoleCount(const HoleSetParams& p) {
 }
 
 }  // namespace
+
+std::string DescribeHole(const HoleSetParams& p) {
+  switch (p.holeKind) {
+    case kRoundHole: {
+      const auto& r = p.hole.round;
+      if (r.markOnly != 0) return "punch mark";
+      std::string text = r.countersink != 0 ? "countersunk " : "";
+      if (r.tapped != 0) text += "threaded ";
+      text += FormatC("hole %g mm", r.diameter);
+      text += r.depth > 0 ? FormatC(", %g mm deep", r.depth) : std::string(", through");
+      if (r.countersink != 0) {
+        text += FormatC(", countersink %g mm x %g mm deep", r.countersinkDiameter, r.countersinkDepth);
+      }
+      return text;
+    }
+    case kSlotHole:
+      return FormatC("slot %g mm wide, %g mm long, at %g deg", p.hole.slot.width,
+                     p.hole.slot.centreDistance + p.hole.slot.width, p.hole.slot.angle);
+    case kRectangleHole:
+      return FormatC("rectangle %g x %g mm, at %g deg", p.hole.rectangle.length, p.hole.rectangle.height,
+                     p.hole.rectangle.angle);
+    default:
+      return "point";
+  }
+}
 
 double HoleKindAngle(const HoleSetParams& params) {
   if (params.holeKind == kSlotHole) return params.hole.slot.angle;

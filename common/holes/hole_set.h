@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/model/design_database.h"
 #include "common/model/hole_sets.h"
@@ -44,6 +45,11 @@ struct HoleSet {
 
 // Half sizes of a hole's outline along X and Y for a hole at `angleDegrees`.
 Point HoleOutlineHalfSize(const HoleSetParams& params, double angleDegrees);
+
+// What a hole of the block is, in words, for a box or a printout: its kind,
+// sizes, depth (or through) and thread, e.g. "threaded hole 17.5 mm, 8 mm
+// deep" or "countersunk hole 24 mm, through, countersink 36 mm x 6 mm deep".
+std::string DescribeHole(const HoleSetParams& params);
 
 // The hole kind's own angle in degrees (slots and rectangles; 0 otherwise).
 double HoleKindAngle(const HoleSetParams& params);

@@ -393,6 +393,7 @@ struct HoleSetParams {
     struct {
       float diameter, countersinkDiameter, countersinkDepth;
       std::uint8_t tapped, countersink, markOnly;
+      float depth;  // a blind hole's depth; 0 drills through the plate
     } round;
     struct { float centreDistance, width, angle; std::uint8_t rotateWithSet; } slot;
     struct {
@@ -426,6 +427,7 @@ struct SetElemData {
   } geometry;
   Point lowerLeft;
   Point upperRight;
+  std::int32_t sourceLine;  // the line of the file the hole was read from; 0 when none
 };
 
 // SKELETON (29): where the skeleton cuts that divide the plate remnant go.

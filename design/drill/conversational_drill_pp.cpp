@@ -5,6 +5,7 @@
 #include "common/model/tolerances.h"
 #include "design/drill/drill_drivers.h"
 #include "design/drill/drill_job.h"
+#include "platform/text/c_locale.h"
 
 namespace korv {
 
@@ -93,6 +94,7 @@ void ConversationalDrillPP::StartProgram() {
   DrillPostProcessor::StartProgram();
   multiStation_ = false;
   depth_ = feed_ = radius_ = 0;
+  defined_.clear();
 }
 
 void ConversationalDrillPP::StartBody() {
@@ -100,13 +102,63 @@ void ConversationalDrillPP::StartBody() {
   OutputBlock();
 }
 
-void ConversationalDrillPP::SetupTool(int station, int type, double size1, double, double, double) {
-  if (station > 1) multiStation_ = true;
+namespace {
+
+// The radius a tool is defined with: a mark is made with the marking
+// drill whose feed it takes.
+double DefinedRadius(int type, double size1) { return type == kMarkTool ? kMarkFeedDiameter / 2 : size1 / 2; }
+
+}  // namespace
+
+void ConversationalDrillPP::DefineTool(int station, double radius) {
+  const auto last = defined_.find(station);
+  if (last != defined_.end() && last->second == radius) return;
+  defined_[station] = radius;
   fields_[kToolDef].Forget();
   fields_[kToolDef].FormatValue(station);
   fields_[kToolRadius].Forget();
-  fields_[kToolRadius].FormatValue(type == kHoleTool || type == kCSinkTool ? size1 / 2 : 0);
+  fields_[kToolRadius].FormatValue(radius);
   OutputBlock();
+}
+
+void ConversationalDrillPP::SetupTool(int station, int type, double size1, double, double, double) {
+  if (station > 1) multiStation_ = true;
+  // Each tool number is defined once here; tools that share a station are
+  // defined again before their call (SelectTool), so every call drills with
+  // the tool the tape defined last for its number.
+  if (defined_.count(station) == 0) DefineTool(station, DefinedRadius(type, size1));
+}
+
+std::string ConversationalDrillPP::CannotMake(int type, double size1, double size2) const {
+  switch (type) {
+    case kHoleTool:
+    case kCSinkTool:
+      if (!(size1 > 0)) break;
+      if (!(FeedForDiameter(*this, size1) > 0)) {
+        return FormatC("has no feed for a %g mm %s in its feed table", size1,
+                       type == kHoleTool ? "drill" : "countersink");
+      }
+      return {};  // a blind hole is drilled to its depth
+    case kTapTool:
+      if (!(size1 > 0)) break;
+      if (!(TapFeedForDiameter(*this, size1) > 0)) {
+        return FormatC("has no tapping feed for a %g mm thread in its table of tapping feeds", size1);
+      }
+      // A thread through the plate is cut as deep as the plate is thick.
+      if (!(size2 > 0) && !(Thickness() > 0)) {
+        return "cannot tell how deep to cut a thread through: the component's plate type gives no thickness";
+      }
+      return {};
+    case kMarkTool:
+      if (!(FeedForDiameter(*this, kMarkFeedDiameter) > 0)) {
+        return FormatC("has no feed for its %g mm marking drill in its feed table", kMarkFeedDiameter);
+      }
+      return {};
+    default:
+      break;
+  }
+  const std::string cannot = CannotMakeWithDrillsOnly(type);
+  return !cannot.empty() ? cannot : DrillPostProcessor::CannotMake(type, size1, size2);
 }
 
 void ConversationalDrillPP::WriteCycleLine(const char* letter, char mode, int decimals, double value) {
@@ -116,16 +168,28 @@ void ConversationalDrillPP::WriteCycleLine(const char* letter, char mode, int de
 }
 
 void ConversationalDrillPP::SelectTool(int station, int type, double size1, double size2, double, double) {
+  bool tapping = false;
   switch (type) {
     case kHoleTool:
       radius_ = size1 / 2;
-      depth_ = radius_ * std::tan(DegreesToRadians(90.0 - drillAngle_ / 2)) + overrun_ + Thickness();
+      // A blind hole to its depth; a through hole to the drill's point
+      // past the plate and the overrun.
+      depth_ = size2 > 0 ? size2
+                         : radius_ * std::tan(DegreesToRadians(90.0 - drillAngle_ / 2)) + overrun_ + Thickness();
       feed_ = FeedForDiameter(*this, size1);
       break;
     case kCSinkTool:
       radius_ = size1 / 2;
       depth_ = size2;
       feed_ = FeedForDiameter(*this, size1);
+      break;
+    case kTapTool:
+      // The thread to the bore's depth, or through the plate and the
+      // overrun.
+      tapping = true;
+      radius_ = size1 / 2;
+      depth_ = size2 > 0 ? size2 : overrun_ + Thickness();
+      feed_ = TapFeedForDiameter(*this, size1);
       break;
     case kMarkTool:
       radius_ = 0;
@@ -143,15 +207,24 @@ void ConversationalDrillPP::SelectTool(int station, int type, double size1, doub
     fields_[kCallLabel].FormatValue(kToolChangeLabel);
     OutputBlock();
   }
+  DefineTool(station, DefinedRadius(type, size1));
   fields_[kToolCall].Forget();
   fields_[kToolCall].FormatValue(station);
   OutputBlock();
-  WriteCycleLine("CYCL DEF 1.0 PECKING", kFixedWord, 0, 0);
-  WriteCycleLine("CYCL DEF 1.1 SETUP ", kSignPlusOrMinus, -1, -setupClearance_);
-  WriteCycleLine("CYCL DEF 1.2 DEPTH ", kSignPlusOrMinus, -1, -depth_);
-  WriteCycleLine("CYCL DEF 1.3 PECKG ", kSignPlusOrMinus, -1, -depth_);
-  WriteCycleLine("CYCL DEF 1.4 DWELL ", kSignNone, -1, 0);
-  WriteCycleLine("CYCL DEF 1.5 F", kSignNone, 0, feed_);
+  if (tapping) {
+    WriteCycleLine("CYCL DEF 2.0 TAPPING", kFixedWord, 0, 0);
+    WriteCycleLine("CYCL DEF 2.1 SETUP ", kSignPlusOrMinus, -1, -setupClearance_);
+    WriteCycleLine("CYCL DEF 2.2 DEPTH ", kSignPlusOrMinus, -1, -depth_);
+    WriteCycleLine("CYCL DEF 2.3 DWELL ", kSignNone, -1, 0);
+    WriteCycleLine("CYCL DEF 2.4 F", kSignNone, 0, feed_);
+  } else {
+    WriteCycleLine("CYCL DEF 1.0 PECKING", kFixedWord, 0, 0);
+    WriteCycleLine("CYCL DEF 1.1 SETUP ", kSignPlusOrMinus, -1, -setupClearance_);
+    WriteCycleLine("CYCL DEF 1.2 DEPTH ", kSignPlusOrMinus, -1, -depth_);
+    WriteCycleLine("CYCL DEF 1.3 PECKG ", kSignPlusOrMinus, -1, -depth_);
+    WriteCycleLine("CYCL DEF 1.4 DWELL ", kSignNone, -1, 0);
+    WriteCycleLine("CYCL DEF 1.5 F", kSignNone, 0, feed_);
+  }
   holeCount_ = 0;
 }
 

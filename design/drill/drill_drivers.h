@@ -3,6 +3,7 @@
 // and the factory makes them by the type code of the machine's entry.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "common/model/point.h"
@@ -15,6 +16,17 @@ namespace korv {
 // within 0.0005, else the straight line from the row before (diameter 0,
 // feed 0 before the first); 0 past the last row.
 double FeedForDiameter(const DrillPostProcessor& pp, double diameter);
+
+// The tapping feed of a thread from the "TapFeedrate<k>" rows ("diameter,
+// feed") of the same section: the row of that diameter within 0.0005 only,
+// as a tap's feed is its pitch times the spindle speed and no line between
+// two rows gives it; 0 when there is none.
+double TapFeedForDiameter(const DrillPostProcessor& pp, double diameter);
+
+// What a dialect whose cycles only drill (conversational, peck cycle)
+// cannot make of a tool: a slot or a rectangle, which one hit of a drill at
+// its centre would not cut; empty for any other tool.
+std::string CannotMakeWithDrillsOnly(int type);
 
 // Word-address dialects: a block number, G and M codes, coordinates.
 class AnilamDrillPP : public DrillPostProcessor {
@@ -69,6 +81,7 @@ class PeckCycleDrillPP : public DrillPostProcessor {
   void DrillAt(double x, double y, int head) override;
   void GetStationText(int station, std::string* text, int, int, int) override;
   void ReadSettings(int ppNumber) override;
+  std::string CannotMake(int type, double size1, double size2) const override;
 
  private:
   double initialDepthP_ = 15, smallestDepthQ_ = 5, dwell_ = 1;
@@ -172,15 +185,21 @@ class ConversationalDrillPP : public DrillPostProcessor {
   void DrillAt(double x, double y, int head) override;
   void GetStationText(int station, std::string* text, int, int, int) override;
   void ReadSettings(int ppNumber) override;
+  std::string CannotMake(int type, double size1, double size2) const override;
 
  private:
   void WriteCycleLine(const char* letter, char mode, int decimals, double value);
+  // Defines the station's tool unless the tape's last definition of that
+  // number is already this one.
+  void DefineTool(int station, double radius);
   double finalX_ = 0, finalY_ = 0, finalZ_ = 100;
   double toolChangeX_ = 0, toolChangeY_ = 0, toolChangeZ_ = 100;
   double setupClearance_ = 5, markingDepth_ = 1, drillAngle_ = 118, overrun_ = 0;
   bool multiStation_ = false;
   int holeCount_ = 0;
   double depth_ = 0, feed_ = 0, radius_ = 0;
+  // The radius each tool number was last defined with on the tape.
+  std::map<int, double> defined_;
 };
 
 }  // namespace korv

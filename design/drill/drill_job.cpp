@@ -187,9 +187,11 @@ void AppendToLists(RegionTool* rt, JobHole* hole) {
 
 }  // namespace
 
-JobHole* AddJobHole(DrillJob& job, RegionTool* rt, Point position) {
+JobHole* AddJobHole(DrillJob& job, RegionTool* rt, Point position, const Element* set, const Element* source) {
   auto* hole = new JobHole;
   hole->position = position;
+  hole->set = set;
+  hole->source = source;
   AppendToLists(rt, hole);
   WidenBox(job.lowerLeft, job.upperRight, position);
   ++job.holeCount;
@@ -222,7 +224,7 @@ int AddHoleToJob(DrillJob& job, const Element* set, const Element* hole) {
     int type;
     double size1, size2, angle, corner;
   };
-  Need needs[2];
+  Need needs[3];
   int count = 0;
   const double angle = NormaliseAngle180(hole->setElem.angle);
   switch (p.holeKind) {
@@ -230,9 +232,15 @@ int AddHoleToJob(DrillJob& job, const Element* set, const Element* hole) {
       if (p.hole.round.markOnly != 0) {
         needs[count++] = {kMarkTool, 0, 0, 0, 0};
       } else {
-        needs[count++] = {kHoleTool, p.hole.round.diameter, 0, 0, 0};
+        // The bore first, to its blind depth (size 2; 0 through); then the
+        // countersink at its mouth and the thread cut in it.
+        const double depth = p.hole.round.depth > 0 ? p.hole.round.depth : 0.0;
+        needs[count++] = {kHoleTool, p.hole.round.diameter, depth, 0, 0};
         if (p.hole.round.countersink != 0) {
           needs[count++] = {kCSinkTool, p.hole.round.countersinkDiameter, p.hole.round.countersinkDepth, 0, 0};
+        }
+        if (p.hole.round.tapped != 0) {
+          needs[count++] = {kTapTool, p.hole.round.diameter, depth, 0, 0};
         }
       }
       break;
@@ -265,7 +273,7 @@ int AddHoleToJob(DrillJob& job, const Element* set, const Element* hole) {
     RegionTool* rt = FindRegionTool(region, tool);
     if (rt == nullptr) rt = AddRegionTool(region, tool);
     // A hole this tool already drills at that place is drilled once.
-    if (FindJobHoleNear(rt, hole->setElem.position) == nullptr) AddJobHole(job, rt, hole->setElem.position);
+    if (FindJobHoleNear(rt, hole->setElem.position) == nullptr) AddJobHole(job, rt, hole->setElem.position, set, hole);
   }
   return 1;
 }

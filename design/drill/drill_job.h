@@ -71,6 +71,10 @@ struct JobHole {
   JobHole* pathPrev = nullptr;
   int visited = 0;
   double cost = 1e10;
+  // The set and its hole this job hole drills, to name it; null for a hole
+  // made without one.
+  const Element* set = nullptr;
+  const Element* source = nullptr;
 };
 
 struct RegionTool {
@@ -157,7 +161,8 @@ RegionTool* AddRegionTool(ClampRegion* region, DrillTool* tool);
 RegionTool* FindRegionTool(const ClampRegion* region, const DrillTool* tool);
 void DeleteRegionTool(DrillJob& job, ClampRegion* region, RegionTool* regionTool);
 
-JobHole* AddJobHole(DrillJob& job, RegionTool* regionTool, Point position);
+JobHole* AddJobHole(DrillJob& job, RegionTool* regionTool, Point position, const Element* set = nullptr,
+                    const Element* source = nullptr);
 // A hole of the region tool at that place (IsSameHolePlace), or null.
 JobHole* FindJobHoleNear(const RegionTool* regionTool, Point position);
 void MoveJobHole(RegionTool* from, JobHole* hole, RegionTool* to);

@@ -94,6 +94,14 @@ class DrillPostProcessor {
   virtual int OutputBlock();
   virtual void GetStationText(int /*station*/, std::string* /*text*/, int, int, int) {}
   virtual void ReadSettings(int ppNumber) = 0;
+  // What this machine cannot do to make the holes of a tool (a phrase that
+  // follows "the machine": "cannot mill a slot: it only drills"), or empty
+  // when it can. Asked of every tool of the job before anything is written.
+  // This base refuses a drilling tool of no size, a blind hole and a thread,
+  // which no depth or tapping word of its tape would make: a dialect that
+  // makes one says so by its own rule. A slot or a rectangle is one hit of
+  // the tool its station holds.
+  virtual std::string CannotMake(int type, double size1, double size2) const;
 
   // Settings of section DrillPP<n>; builds the tape path. Drivers call it
   // first in ReadSettings.

@@ -96,9 +96,13 @@ std::string ToolTypeText(int type) {
 std::string ToolSizeText(const DrillTool& t) {
   switch (t.type) {
     case kMarkTool: return "-";
-    case kCentreTool:
-    case kHoleTool:
-    case kTapTool: return FormatC("%.1lf Dia", t.size1);
+    case kCentreTool: return FormatC("%.1lf Dia", t.size1);
+    // A blind hole and a thread say their depth; through, they say nothing
+    // more.
+    case kHoleTool: return t.size2 > 0 ? FormatC("%.1lf Dia D%.1lf", t.size1, t.size2) : FormatC("%.1lf Dia", t.size1);
+    case kTapTool:
+      return t.size2 > 0 ? FormatC("%.1lf Dia Thread D%.1lf", t.size1, t.size2)
+                         : FormatC("%.1lf Dia Thread", t.size1);
     case kCSinkTool: return FormatC("%.1lf Dia D%.1lf", t.size1, t.size2);
     case kSlotTool: return FormatC("CD%.1lf x W%.1lf %.1lf Deg", t.size1, t.size2, t.angle);
     case kRectTool: return FormatC("L%.1lf x H%.1lf %.1lf Deg", t.size1, t.size2, t.angle);

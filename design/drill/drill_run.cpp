@@ -142,6 +142,13 @@ Attempt PostTape(HWND window, DesignDatabase& design, Element* component, const 
     s.ShowMessageBox(kClampWarning, kPostProcessingCaption, MB_OK | MB_ICONEXCLAMATION);
   }
   bool failed = check.limitsExceeded;
+  // A hole the machine would make other than its set says is no hole of
+  // the tape: the tape is refused, each such hole named.
+  std::string refusal;
+  if (!failed) {
+    refusal = HolesMachineCannotMake(job, pp);
+    failed = !refusal.empty();
+  }
   if (!failed) {
     Status(s, "Optimising Tooling...");
     failed = OrderTools(job) == 0;
@@ -164,8 +171,8 @@ Attempt PostTape(HWND window, DesignDatabase& design, Element* component, const 
     pp.DiscardTape();
     s.SetWaitCursor(false);
     s.ShowStatusText(kPostProcessFailure);
-    s.ShowMessageBox(check.limitsExceeded ? kLimitsExceeded : job.message, kPostProcessingCaption,
-                     MB_OK | MB_ICONSTOP);
+    s.ShowMessageBox(check.limitsExceeded ? std::string(kLimitsExceeded) : !refusal.empty() ? refusal : job.message,
+                     kPostProcessingCaption, MB_OK | MB_ICONSTOP);
     FreeDrillJob(job);
     s.EndWindowDrawing(window);
     return Attempt::kFailed;

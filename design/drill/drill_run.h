@@ -74,6 +74,16 @@ void CollectComponentHoles(DrillJob& job, const Element* component);
 // Ends with EndHoles, EndProgram and the end code.
 void WriteDrillOutput(DrillJob& job, DrillPostProcessor& pp);
 
+// The box that refuses the tape when the machine cannot make some of the
+// job's holes (CannotMake): each hole named by what it is, where it lies,
+// the file line it came from and what the machine cannot do; the first
+// kRefusedHolesNamed named, the rest counted. Empty when it can make them
+// all.
+std::string HolesMachineCannotMake(const DrillJob& job, const DrillPostProcessor& pp);
+inline constexpr std::size_t kRefusedHolesNamed = 10;
+inline constexpr const char* kHolesRefused =
+    "No tape was written: this machine cannot make these holes as they are set.";
+
 // 1 when a tape was produced, 0 when the user cancelled or the run was
 // interrupted.
 int PostProcessComponent(HWND window, DesignDatabase& design, Element* component, DrillRunServices& services);

@@ -25,7 +25,8 @@ int SizesOf(const HoleSetParams& p, double sizes[4]) {
       sizes[0] = p.hole.round.diameter;
       sizes[1] = p.hole.round.countersinkDiameter;
       sizes[2] = p.hole.round.countersinkDepth;
-      return 3;
+      sizes[3] = p.hole.round.depth;
+      return 4;
     case kSlotHole:
       sizes[0] = p.hole.slot.centreDistance;
       sizes[1] = p.hole.slot.width;
@@ -57,6 +58,7 @@ bool SameDstvHoles(const HoleSetParams& a, const HoleSetParams& b) {
       return Near(a.hole.round.diameter, b.hole.round.diameter) &&
              Near(a.hole.round.countersinkDiameter, b.hole.round.countersinkDiameter) &&
              Near(a.hole.round.countersinkDepth, b.hole.round.countersinkDepth) &&
+             Near(a.hole.round.depth, b.hole.round.depth) &&
              a.hole.round.tapped == b.hole.round.tapped && a.hole.round.countersink == b.hole.round.countersink &&
              a.hole.round.markOnly == b.hole.round.markOnly;
     case kSlotHole:

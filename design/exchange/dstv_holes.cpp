@@ -2,6 +2,7 @@
 // or as drawn figures when that module is off.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "common/geom/circle_construct.h"
 #include "common/geom/line_construct.h"
@@ -37,24 +38,47 @@ void DstvImporter::ReadHole(const DstvFields& fields) {
   const char type = fields.flags[2];
   const char shape = fields.flags[4];
   const double d = fields.values[2];
+  // The fourth field is the hole's depth, 0 through the plate; a hole at
+  // least as deep as the plate goes through it. A countersink's is the
+  // depth of its cone.
+  const double depth = fields.values[3];
+  if (depth < 0) {
+    ReportDstvProblem(kDstvValueOutOfRange);
+    return;
+  }
+  const bool blind = depth > 0 && !(header_.thickness > 0 && depth >= header_.thickness);
   HoleSetParams p{};
   p.setKind = kRandomSet;
   Point position = current_;
   if (type == ' ' && shape == ' ') {
     p.holeKind = kRoundHole;
     p.hole.round.diameter = static_cast<float>(d);
+    p.hole.round.depth = blind ? static_cast<float>(depth) : 0.0f;
   } else if (type == 'g') {
     p.holeKind = kRoundHole;
     p.hole.round.diameter = static_cast<float>(d);
     p.hole.round.tapped = 1;
+    p.hole.round.depth = blind ? static_cast<float>(depth) : 0.0f;
   } else if (type == 'm') {
     p.holeKind = kRoundHole;
     p.hole.round.markOnly = 1;
   } else if (type == 's') {
+    // The diameter is the bore, drilled through; the countersink is a
+    // cone of the standard 90 degrees as deep as the line says, so its
+    // mouth is the bore widened by twice its depth.
+    if (!(depth > 0)) {
+      ReportDstvProblem(kDstvCountersinkNoDepth);
+      return;
+    }
     p.holeKind = kRoundHole;
-    p.hole.round.countersinkDiameter = static_cast<float>(d);
-    p.hole.round.countersinkDepth = static_cast<float>(fields.values[3]);
+    p.hole.round.diameter = static_cast<float>(d);
+    p.hole.round.countersinkDiameter = static_cast<float>(d + 2 * depth);
+    p.hole.round.countersinkDepth = static_cast<float>(depth);
     p.hole.round.countersink = 1;
+  } else if (type == ' ' && shape == 'l' && blind) {
+    // A slot or rectangle is made through the plate or not at all.
+    ReportDstvProblem(kDstvBlindSlot);
+    return;
   } else if (type == ' ' && shape == 'l' && std::fabs(fields.values[5]) <= kCoincidenceTolerance) {
     p.holeKind = kSlotHole;
     p.hole.slot.centreDistance = static_cast<float>(fields.values[4]);
@@ -99,7 +123,10 @@ void DstvImporter::AddDstvHoleToSet(const HoleSetParams& params, const Point& po
   const bool circle = params.holeKind == kRoundHole && params.hole.round.markOnly == 0;
   Element* source = circle ? CreateCircle(design, position, params.hole.round.diameter / 2.0)
                            : CreatePoint(design, position);
-  holeIndex_.AddHole(set, AddSetHole(design, nullptr, set, 0, position, 0.0, source));
+  Element* hole = AddSetHole(design, nullptr, set, 0, position, 0.0, source);
+  // The drilling post names the file's line of a hole it cannot make.
+  if (hole != nullptr) hole->setElem.sourceLine = static_cast<std::int32_t>(std::min<long>(lineCount_, INT32_MAX));
+  holeIndex_.AddHole(set, hole);
 }
 
 void DstvImporter::NoteMergedHole(const Point& at) {
@@ -119,7 +146,7 @@ void DstvImporter::NoteHolesSharingPlace(const HoleSetParams& params, const Poin
   if (diameter <= 0) return;
   const DstvHoleIndex::SetHole other = holeIndex_.FindOtherDiameterAt(diameter, position);
   if (other.hole != nullptr) {
-    sharedPlaces_.push_back({other.hole->setElem.position, DrilledDiameter(other.set->set.params), diameter});
+    sharedPlaces_.push_back({other.hole->setElem.position, DescribeHole(other.set->set.params), DescribeHole(params)});
   }
 }
 
@@ -139,7 +166,7 @@ void DstvImporter::ReportHolePlaces() {
   }
   for (const SharedPlace& p : sharedPlaces_) {
     if (named == kSummaryItemsNamed) break;
-    name(FormatC(kDstvHolesSharePlaceFormat, p.first, p.second, p.at.x, p.at.y));
+    name(FormatC(kDstvHolesSharePlaceFormat, p.first.c_str(), p.second.c_str(), p.at.x, p.at.y));
   }
   const std::size_t places = mergedHoles_.size() + sharedPlaces_.size();
   if (places > named) text += "\r\n" + FormatC(kDstvMorePlacesFormat, places - named);

@@ -74,6 +74,10 @@ void DstvImporter::ReportDstvProblemAt(long line, const char* text) {
 
 int DstvImporter::ProcessDstvLine(const std::string& line) {
   const bool inHeader = headerOpen_ && HeaderFieldsHeld() < kHeaderLineCount;
+  // A blank line (nothing, or blanks and tabs only) is no data line: no
+  // hole, mark or text comes of it, and it says nothing. Only among the
+  // header's 24 fields is it one of them, an empty field.
+  if (!inHeader && TrimBlanks(line, kSpacesAndTabs).empty()) return goOn_;
   const ClassifiedDstvLine classified = ClassifyDstvLine(line, inHeader);
   if (classified.lineClass == DstvLineClass::Comment) {
     // Lines of the header that start like comments are held with its

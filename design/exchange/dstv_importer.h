@@ -43,6 +43,9 @@ inline constexpr char kDstvBadReference[] = "Warning: Invalid measurement refere
 inline constexpr char kDstvPunchFront[] = "Warning: Punch marking can only be applied to the front view.";
 inline constexpr char kDstvCountersinkFront[] = "Warning: Countersinking can only be applied to the front view.";
 inline constexpr char kDstvUnknownDrilling[] = "Unknown drilling type. The item will be ignored.";
+inline constexpr char kDstvCountersinkNoDepth[] = "Countersink without a depth. The item will be ignored.";
+inline constexpr char kDstvBlindSlot[] =
+    "A slot is made through the plate only, not to a depth. The item will be ignored.";
 inline constexpr char kDstvTextFront[] = "Warning: Text can only be applied to the front view.";
 inline constexpr char kDstvShortText[] = "Insufficient marking data. The item will be ignored.";
 inline constexpr char kDstvMarkingFront[] = "Warning: Line marking can only be applied to the front view.";
@@ -59,7 +62,9 @@ inline constexpr char kDstvDataOutsideBlock[] = "Data outside a block. The line 
 // Said once a block of holes ends: holes of one size at one place are one
 // hole, drilled once; holes of other diameters there are kept as they are.
 inline constexpr char kDstvHolesMergedFormat[] = "%d holes at X %g Y %g are one.";
-inline constexpr char kDstvHolesSharePlaceFormat[] = "Holes of %g mm and %g mm lie at X %g Y %g; both are kept.";
+// Each of the two holes is said as it is (DescribeHole): its kind, sizes,
+// depth and thread.
+inline constexpr char kDstvHolesSharePlaceFormat[] = "Holes (%s) and (%s) lie at X %g Y %g; both are kept.";
 // After the first kSummaryItemsNamed places, how many more there are.
 inline constexpr char kDstvMorePlacesFormat[] = "and %zu more.";
 
@@ -155,7 +160,7 @@ class DstvImporter : public Importer {
   HolePlaceIndex mergedPlaces_;  // by their place in mergedHoles_
   struct SharedPlace {
     Point at;
-    double first = 0, second = 0;  // the diameters
+    std::string first, second;  // the holes, in words
   };
   std::vector<SharedPlace> sharedPlaces_;
   // The contours read so far, their points as the file gives them.

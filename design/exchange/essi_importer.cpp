@@ -1,11 +1,7 @@
 #include "design/exchange/essi_importer.h"
 
 #include <cmath>
-#include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "common/geom/circle_construct.h"
@@ -22,27 +18,6 @@ namespace {
 
 Point PointOf(const EssiPoint& p) { return Point{p.x, p.y}; }
 
-// The file's lines after the one being read, as the import reads them (a
-// line too long to be read whole holds nothing), the file left where it was.
-class FileLinesAhead final : public EssiLinesAhead {
- public:
-  explicit FileLinesAhead(TextFile& file) : file_(file) {}
-  void Read(const std::function<bool(std::string_view line)>& take) override {
-    const std::int64_t from = GetFilePosition(file_);
-    const std::int32_t lines = file_.lineCount;
-    const bool cut = file_.lastLineCut;
-    char line[kEssiLineLength + 1];
-    while (ReadLine(file_, line, sizeof line) >= 0 && take(file_.lastLineCut ? "" : line)) {
-    }
-    SeekTextFile(file_, from);
-    file_.lineCount = lines;
-    file_.lastLineCut = cut;
-  }
-
- private:
-  TextFile& file_;
-};
-
 }  // namespace
 
 EssiImporter::EssiImporter(TextFile* file, ImportProgress* progress) : Importer(file, progress) {}
@@ -51,7 +26,7 @@ int EssiImporter::Import(HWND owner, DesignDatabase& design) {
   design_ = &design;
   reader_ = EssiReader{};
   stopped_ = false;
-  headerNotEssi_ = headerUnreadable_ = notEssi_ = unreadable_ = tooLong_ = unevenArcs_ = guessedArcs_ = LineList{};
+  headerNotEssi_ = headerUnreadable_ = notEssi_ = unreadable_ = tooLong_ = unevenArcs_ = LineList{};
   progress_->Open(owner, kImportingEssiText);
   bool firstLine = true;
   char line[kEssiLineLength + 1];
@@ -131,30 +106,17 @@ std::string EssiImporter::NotImportedText() const {
 }
 
 std::string EssiImporter::DoubtfulArcsText() const {
-  std::string text;
-  if (!unevenArcs_.Empty()) {
-    const std::string one = FormatC("with an arc whose ends lie more than %g mm apart in their distance from its centre",
-                                    kEssiArcEndsTolerance / 10);
-    const std::string many = FormatC("with arcs whose ends lie more than %g mm apart in their distance from the centre",
-                                     kEssiArcEndsTolerance / 10);
-    text = FormatC(kEssiUnevenArcsFormat, unevenArcs_.Describe(one.c_str(), many.c_str()).c_str()) + " ";
-  }
-  if (!guessedArcs_.Empty()) {
-    text += FormatC(kEssiGuessedArcsFormat,
-                    guessedArcs_
-                        .Describe("with an arc whose centre could be absolute or from its start",
-                                  "with arcs whose centre could be absolute or from their start")
-                        .c_str()) +
-            " ";
-  }
-  if (text.empty()) return text;
-  return text + (unevenArcs_.Count() + guessedArcs_.Count() == 1 ? kEssiUnevenOneText : kEssiUnevenManyText);
+  if (unevenArcs_.Empty()) return {};
+  const std::string one = FormatC("with an arc whose ends lie more than %g mm apart in their distance from its centre",
+                                  kEssiArcEndsTolerance / 10);
+  const std::string many = FormatC("with arcs whose ends lie more than %g mm apart in their distance from the centre",
+                                   kEssiArcEndsTolerance / 10);
+  return FormatC(kEssiUnevenArcsFormat, unevenArcs_.Describe(one.c_str(), many.c_str()).c_str()) + " " +
+         (unevenArcs_.Count() == 1 ? kEssiUnevenOneText : kEssiUnevenManyText);
 }
 
 int EssiImporter::ParseEssiLine(const char* line) {
-  std::optional<FileLinesAhead> ahead;
-  if (file_ != nullptr) ahead.emplace(*file_);
-  switch (reader_.Next(line, ahead ? &*ahead : nullptr)) {
+  switch (reader_.Next(line)) {
     case EssiStep::Move:
       TakeMove(reader_.Move());
       break;
@@ -194,11 +156,7 @@ void EssiImporter::TakeMove(const EssiMove& move) {
     return;
   }
   const long line = file_ != nullptr ? static_cast<long>(file_->lineCount) : 0L;
-  if (move.uneven) {
-    unevenArcs_.Add(line);
-  } else if (move.centreGuessed) {
-    guessedArcs_.Add(line);
-  }
+  if (move.uneven) unevenArcs_.Add(line);
   ArcMove(PointOf(move.start), PointOf(move.end), PointOf(move.centre), move.clockwise);
 }
 

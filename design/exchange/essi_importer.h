@@ -15,9 +15,7 @@
 // message at its line; what was made before stays. An arc whose ends lie
 // at distances from its centre that differ by more than the reader's
 // tolerance is made through both ends and named at the end too: its tape
-// may give centres by another rule than the one the reader took. So is an
-// arc, a full circle, whose centre could be absolute or from its start
-// when no other arc of the tape tells which.
+// is out of round there, or gives centres by another rule than its mode.
 #include <string>
 
 #include "common/model/point.h"
@@ -45,7 +43,6 @@ inline constexpr char kEssiCorrectManyText[] = "Correct the moves and codes on t
 // with an arc whose ends lie more than 0.3 mm apart in their distance from
 // its centre (line 7).", then what to do.
 inline constexpr char kEssiUnevenArcsFormat[] = "Made through both ends: %s.";
-inline constexpr char kEssiGuessedArcsFormat[] = "Centre taken as the tape's mode gives it: %s.";
 inline constexpr char kEssiUnevenOneText[] =
     "Check the arc against the part: its tape may give arc centres another way.";
 inline constexpr char kEssiUnevenManyText[] =
@@ -70,8 +67,7 @@ class EssiImporter : public Importer {
   // What the last import passed over, as its closing message names it;
   // empty when it used every line.
   std::string NotImportedText() const;
-  // The arcs of the last import made through both ends and those whose
-  // centre the tape did not tell how to read; empty when none.
+  // The arcs of the last import made through both ends; empty when none.
   std::string DoubtfulArcsText() const;
 
  private:
@@ -99,7 +95,6 @@ class EssiImporter : public Importer {
   LineList unreadable_;  // lines that begin as a move or a code and cannot be read
   LineList tooLong_;     // lines longer than kEssiLineLength
   LineList unevenArcs_;  // arcs made through both ends
-  LineList guessedArcs_; // arcs whose centre the tape did not tell how to read
   DesignDatabase* design_ = nullptr;  // not owned
 };
 

@@ -33,6 +33,8 @@ void Draw(DrawSink* dc, DesignDatabase& design, Element* element) {
 void Remember(const HoleSetDialogValues& values) {
   HoleSetDialogValues& memory = HoleSetMemory();
   memory.hole = values.hole;
+  // A set's blind depth is its own: a new set drills through.
+  memory.hole.depth = 0;
   switch (values.setKind) {
     case kRectangularSet:
       memory.rectangular = values.rectangular;

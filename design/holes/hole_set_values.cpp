@@ -177,7 +177,8 @@ HoleSet BuildHoleSetBlock(const HoleSetDialogValues& v, Point origin) {
     case kRoundHole:
       p.hole.round = {static_cast<float>(h.diameter), static_cast<float>(h.countersinkDiameter),
                       static_cast<float>(h.countersinkDepth), static_cast<std::uint8_t>(h.tapped),
-                      static_cast<std::uint8_t>(h.countersink), static_cast<std::uint8_t>(h.markOnly)};
+                      static_cast<std::uint8_t>(h.countersink), static_cast<std::uint8_t>(h.markOnly),
+                      h.markOnly ? 0.0f : static_cast<float>(h.depth)};
       break;
     case kSlotHole:
       p.hole.slot = {static_cast<float>(h.slotDistance), static_cast<float>(h.slotWidth),
@@ -229,6 +230,7 @@ HoleSetDialogValues ValuesFromBlock(const HoleSet& block, const HoleSetDialogVal
       h.tapped = p.hole.round.tapped != 0;
       h.countersink = p.hole.round.countersink != 0;
       h.markOnly = p.hole.round.markOnly != 0;
+      h.depth = p.hole.round.depth;
       break;
     case kSlotHole:
       h.holeKind = kSlotHole;

@@ -19,6 +19,9 @@ struct HolePartValues {
   bool countersink = false;
   double countersinkDiameter = 15;
   double countersinkDepth = 0;
+  // A blind hole's depth, as its file gave it (no dialog field shows it):
+  // kept through an edit of the set, 0 drills through.
+  double depth = 0;
   double slotDistance = 20, slotWidth = 10, slotAngle = 0;
   double rectLength = 30, rectHeight = 20, rectAngle = 0;
   int corner = kSquareCorner;

@@ -63,6 +63,23 @@ double EndsApart(const EssiPoint& centre, const EssiPoint& start, const EssiPoin
   return std::fabs(std::hypot(start.x - centre.x, start.y - centre.y) - std::hypot(end.x - centre.x, end.y - centre.y));
 }
 
+// The centre of the arc through both ends at the mean of their distances
+// from the tape's centre (half the chord at the least), on the side of the
+// chord that centre lies on; on the chord itself, the side that makes the
+// shorter arc in the arc's direction.
+EssiPoint CentreThroughEnds(const EssiPoint& start, const EssiPoint& end, const EssiPoint& given, bool clockwise) {
+  const double radius =
+      (std::hypot(start.x - given.x, start.y - given.y) + std::hypot(end.x - given.x, end.y - given.y)) / 2;
+  const double chord = std::hypot(end.x - start.x, end.y - start.y);
+  const EssiPoint middle{(start.x + end.x) / 2, (start.y + end.y) / 2};
+  // Left of the way from the start to the end.
+  const EssiPoint left{-(end.y - start.y) / chord, (end.x - start.x) / chord};
+  const double side = (given.x - middle.x) * left.x + (given.y - middle.y) * left.y;
+  const double sign = side > 0 ? 1 : side < 0 ? -1 : clockwise ? -1 : 1;
+  const double height = std::sqrt(std::fmax(0.0, radius * radius - chord * chord / 4));
+  return EssiPoint{middle.x + sign * height * left.x, middle.y + sign * height * left.y};
+}
+
 // A sign, digits and at most one decimal point.
 bool IsSignedNumber(std::string_view text) {
   if (text.empty() || (text[0] != '+' && text[0] != '-')) return false;
@@ -129,12 +146,12 @@ EssiLine EssiReader::Skip(std::string_view line) {
   return kind_;
 }
 
-EssiStep EssiReader::Next(std::string_view line, EssiLinesAhead* ahead) {
+EssiStep EssiReader::Next(std::string_view line) {
   TakeLine(line);
   EssiStep step = EssiStep::None;
   switch (kind_) {
     case EssiLine::Move:
-      step = ReadMove(ahead);
+      step = ReadMove();
       break;
     case EssiLine::Code:
       step = ReadCode();
@@ -159,22 +176,7 @@ double EssiReader::Millimetres(double value) const {
   return state_.inch ? tenths * 2.54 : tenths;
 }
 
-std::optional<bool> EssiReader::UndecidedCentreAbsolute(EssiLinesAhead* ahead) {
-  const int mode = state_.absolute ? 1 : 0;
-  if (!centreAbsolute_[mode] && ahead != nullptr && !lookedAhead_[mode]) {
-    // Once a tape: the first later arc in this mode that can tell.
-    lookedAhead_[mode] = true;
-    EssiReader probe = *this;
-    ahead->Read([&probe, mode](std::string_view line) {
-      probe.Next(line);
-      return !probe.centreAbsolute_[mode];
-    });
-    centreAbsolute_[mode] = probe.centreAbsolute_[mode];
-  }
-  return centreAbsolute_[mode];
-}
-
-EssiStep EssiReader::ReadMove(EssiLinesAhead* ahead) {
+EssiStep EssiReader::ReadMove() {
   EssiNumbers numbers;
   if (!ScanEssiNumbers(text_, numbers) || numbers.count == 3 || numbers.count > kMaxEssiNumbers) {
     return EssiStep::PassedOver;
@@ -186,33 +188,16 @@ EssiStep EssiReader::ReadMove(EssiLinesAhead* ahead) {
   move_.arc = numbers.count >= 4;
   move_.centre = {};
   move_.clockwise = false;
-  move_.centreAbsolute = false;
   move_.uneven = false;
-  move_.centreGuessed = false;
   if (move_.arc) {
-    const EssiPoint absolute{Millimetres(numbers.values[2]), Millimetres(numbers.values[3])};
-    const EssiPoint fromStart{position_.x + absolute.x, position_.y + absolute.y};
-    const double tolerance = Millimetres(kEssiArcEndsTolerance);
-    const double apartAbsolute = EndsApart(absolute, move_.start, move_.end);
-    const double apartFromStart = EndsApart(fromStart, move_.start, move_.end);
-    const bool evenAbsolute = apartAbsolute <= tolerance;
-    const bool evenFromStart = apartFromStart <= tolerance;
-    const int mode = state_.absolute ? 1 : 0;
-    if (evenAbsolute != evenFromStart) {
-      move_.centreAbsolute = evenAbsolute;
-      centreAbsolute_[mode] = evenAbsolute;
-    } else if (position_.x == 0 && position_.y == 0) {
-      // From the origin both readings are one.
-      move_.centreAbsolute = state_.absolute;
-    } else {
-      const std::optional<bool> told = UndecidedCentreAbsolute(ahead);
-      move_.centreAbsolute = told.value_or(state_.absolute);
-      // Writers of incremental tapes all give centres from the start.
-      move_.centreGuessed = !told && state_.absolute;
-    }
-    move_.centre = move_.centreAbsolute ? absolute : fromStart;
-    move_.uneven = (move_.centreAbsolute ? apartAbsolute : apartFromStart) > tolerance;
+    const double i = Millimetres(numbers.values[2]);
+    const double j = Millimetres(numbers.values[3]);
+    move_.centre = state_.absolute ? EssiPoint{i, j} : EssiPoint{position_.x + i, position_.y + j};
     move_.clockwise = numbers.count == 4 || numbers.negative[4];
+    // An uneven arc has two ends: a full circle's one point lies at one
+    // distance from any centre.
+    move_.uneven = EndsApart(move_.centre, move_.start, move_.end) > Millimetres(kEssiArcEndsTolerance);
+    if (move_.uneven) move_.centre = CentreThroughEnds(move_.start, move_.end, move_.centre, move_.clockwise);
   }
   position_ = move_.end;
   return EssiStep::Move;

@@ -9,17 +9,13 @@
 //   ("+" alone is 0): one or two numbers a straight move (a missing y is 0),
 //   four or five an arc x, y, i, j, whose fifth number's sign gives its
 //   direction ("+" counter-clockwise, "-" or none clockwise; its digits
-//   mean nothing). The end is absolute after code 81 or 90, from the
-//   current point after 82 or 91 (the start). So is the centre, as the
-//   mode says, unless that reading puts it at distances from the arc's
-//   two ends that differ by more than kEssiArcEndsTolerance while the
-//   other reading (from the start in absolute mode, absolute in
-//   incremental mode) puts it at equal ones: then the other is taken. The
-//   filter writes a word-address program's I and J from the arc's start
-//   in either mode, and other writers put absolute centres on absolute
-//   tapes; each arc tells which. An arc that cannot tell (a full circle,
-//   whose ends are one point) is read as the tape's last arc in that mode
-//   that could, or the first after it, or else as the mode says;
+//   mean nothing). The end and the arc's centre are absolute after code
+//   81 or 90, from the current point (the arc's start) after 82 or 91: the
+//   mode alone says, and no arc's reading changes how another is read. An
+//   arc whose ends lie at distances from that centre that differ by more
+//   than kEssiArcEndsTolerance is made through both ends, at the mean of
+//   the two distances, its centre on the side of the chord the tape's
+//   centre lies on; it is said to be uneven, for its reader to name it;
 // - a code is the whole line, compared exactly ("07" and "7.0" are not "7");
 // - the program number or name between codes 3 and 4 is never a move or a
 //   code, whatever it holds (essi_lines.h).
@@ -29,8 +25,6 @@
 // values. What follows a framed program's closing "%" is the machine's
 // footer: nothing there is said.
 #include <cstddef>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -83,29 +77,13 @@ struct EssiMove {
   bool arc = false;
   EssiPoint start;
   EssiPoint end;
-  EssiPoint centre;  // an arc's
+  EssiPoint centre;  // an arc's: its ends lie at its radius from it
   bool clockwise = false;
-  // How the arc's centre was read: absolute, or from its start.
-  bool centreAbsolute = false;
-  // An arc whose ends lie farther apart in their distance from its centre
-  // than kEssiArcEndsTolerance, under the reading taken: the tape may give
-  // its centre by a rule neither reading knows.
+  // An arc whose ends lie farther apart in their distance from the centre
+  // the tape gives than kEssiArcEndsTolerance: no true arc, its tape out of
+  // round there or written by another rule. Its centre was moved to make
+  // it through both ends.
   bool uneven = false;
-  // An arc of an absolute tape whose two readings both make true arcs (or
-  // neither does) and no other arc of the tape in absolute mode told which
-  // to take: its centre was read as absolute.
-  bool centreGuessed = false;
-};
-
-// The lines of a tape after the one being read, for an arc whose centre
-// only a later arc tells how to read: Read hands each line to `take` until
-// it returns false or the tape ends, then leaves the tape where it was.
-class EssiLinesAhead {
- public:
-  virtual void Read(const std::function<bool(std::string_view line)>& take) = 0;
-
- protected:
-  ~EssiLinesAhead() = default;
 };
 
 // What a line gave.
@@ -120,9 +98,8 @@ enum class EssiStep {
 
 class EssiReader {
  public:
-  // Reads the next line of the tape, without its line end; `ahead` gives
-  // the lines after it where an arc's centre needs them.
-  EssiStep Next(std::string_view line, EssiLinesAhead* ahead = nullptr);
+  // Reads the next line of the tape, without its line end.
+  EssiStep Next(std::string_view line);
   // Takes the next line for what it is (a program number, the frame)
   // without acting on it: a line read only in part, which could be a move
   // or a code ending somewhere else.
@@ -141,12 +118,9 @@ class EssiReader {
 
  private:
   void TakeLine(std::string_view line);
-  EssiStep ReadMove(EssiLinesAhead* ahead);
+  EssiStep ReadMove();
   EssiStep ReadCode();
   double Millimetres(double value) const;
-  // Whether the centre of an arc that cannot tell is read as absolute;
-  // nothing when no arc of the tape told.
-  std::optional<bool> UndecidedCentreAbsolute(EssiLinesAhead* ahead);
 
   EssiLineReader lines_;
   std::string text_;  // the line without its blanks
@@ -154,11 +128,6 @@ class EssiReader {
   EssiToolState state_;
   EssiMove move_;
   EssiPoint position_;
-  // By mode (incremental, absolute): how the last arc that could tell gave
-  // its centre (true absolute), and whether the lines ahead were searched
-  // for one.
-  std::optional<bool> centreAbsolute_[2];
-  bool lookedAhead_[2] = {false, false};
 };
 
 }  // namespace korv

@@ -1,7 +1,9 @@
 // Filter type WORDADDRESS2ESSI: translates a Burny word-address cutting
 // program into ESSI, one function code or one coordinate line per line,
 // each code by its name in the suite's table of ESSI codes
-// (platform/text/essi_codes.h).
+// (platform/text/essi_codes.h). An arc's I and J are from its start in
+// either mode; after code 81 the arc's centre is written absolute, as every
+// ESSI reader takes it there.
 #include "tapetools/filter/essi_converter.h"
 
 #include <algorithm>
@@ -34,12 +36,22 @@ std::string WholeNumber(double value) {
   return FormatC("%.0f", r);
 }
 
+// A value as the tape holds it: rounded to its tenth of a millimetre.
+double TapeValue(double millimetres) { return std::round(millimetres * 10) / 10; }
+
 struct EssiBlockState {
   double lastG = -1;
   double motionG = 0;
   double x = 0, y = 0, i = 0, j = 0;
   bool incremental = false;
   double f = 0;
+  // How the tape reads the moves written: absolute after the 81 written
+  // last, incremental before any and after 82. A block's mode word is
+  // written after its move.
+  bool tapeAbsolute = false;
+  // Where the last move written ended, as the tape reads it: an arc's
+  // centre on an absolute tape is written as this start plus its I and J.
+  double atX = 0, atY = 0;
 };
 
 void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string_view block) {
@@ -86,7 +98,14 @@ void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string_view block) {
   }
   if (coordinateSeen) {
     std::string xy = FormatEssiValue(s.x) + FormatEssiValue(s.y);
-    std::string ij = FormatEssiValue(s.i) + FormatEssiValue(s.j);
+    // I and J are from the arc's start in either mode; an absolute tape
+    // gives the centre itself.
+    std::string ij = s.tapeAbsolute ? FormatEssiValue(s.atX + s.i) + FormatEssiValue(s.atY + s.j)
+                                    : FormatEssiValue(s.i) + FormatEssiValue(s.j);
+    if (s.motionG == 0 || s.motionG == 1 || s.motionG == 2 || s.motionG == 3) {
+      s.atX = s.tapeAbsolute ? TapeValue(s.x) : s.atX + TapeValue(s.x);
+      s.atY = s.tapeAbsolute ? TapeValue(s.y) : s.atY + TapeValue(s.y);
+    }
     if (s.motionG == 0) {
       WriteFilterLine(job, kEssiRapidOn);
       WriteFilterLine(job, xy);
@@ -107,8 +126,10 @@ void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string_view block) {
     else if (g == 42) WriteFilterLine(job, kEssiKerfRight);
     else if (g == 70) WriteFilterLine(job, kEssiInch);
     else if (g == 71) WriteFilterLine(job, kEssiMetric);
-    else if (g == 90) WriteFilterLine(job, kEssiAbsolute);
-    else if (g == 91) WriteFilterLine(job, kEssiIncremental);
+    else if (g == 90 || g == 91) {
+      s.tapeAbsolute = g == 90;
+      WriteFilterLine(job, s.tapeAbsolute ? kEssiAbsolute : kEssiIncremental);
+    }
     else if (g == 97) WriteFilterLine(job, kEssiLoopStart);
     else if (g == 98) WriteFilterLine(job, kEssiLoopEnd);
   }

@@ -1,11 +1,12 @@
 // The ESSI dialect drawn: each move the tape's one reader gives
 // (platform/text/essi_reader.h) becomes a line or an arc in the look of the
 // tool state it was made in, and the tool's pierces and marked points
-// become pierce symbols.
-#include <functional>
+// become pierce symbols. Arcs that are no true arcs are drawn through both
+// ends and named in one message after the tape.
 #include <memory>
 #include <string>
-#include <string_view>
+
+#include "platform/text/c_locale.h"
 
 #include "platform/text/essi_reader.h"
 #include "tapetools/tape/essi_parser.h"
@@ -51,32 +52,24 @@ void AddMove(TapeLoad& load, const EssiMove& m, const EssiToolState& s) {
   load.entities->push_back(std::move(arc));
 }
 
-// The tape's lines after the one being read, as the parser reads them.
-class TapeLinesAhead final : public EssiLinesAhead {
- public:
-  explicit TapeLinesAhead(TapeLoad& load) : load_(load) {}
-  void Read(const std::function<bool(std::string_view line)>& take) override {
-    const std::size_t from = load_.tape.Position();
-    std::string line;
-    while (ReadTapeLine(load_, line) && take(line)) {
-    }
-    load_.tape.Seek(from);
-  }
-
- private:
-  TapeLoad& load_;
-};
-
 }  // namespace
+
+std::string UnevenEssiArcsText(std::int64_t count, std::size_t firstLine) {
+  const double apart = kEssiArcEndsTolerance / 10;
+  return count == 1 ? FormatC(kEssiArcDrawnThroughEndsFormat, apart, firstLine)
+                    : FormatC(kEssiArcsDrawnThroughEndsFormat, static_cast<long long>(count), apart, firstLine);
+}
 
 void ParseEssiTape(TapeLoad& load) {
   EssiReader reader;
-  TapeLinesAhead ahead(load);
+  std::int64_t uneven = 0;
+  std::size_t firstUneven = 0;
   std::string line;
   while (ReadTapeLine(load, line)) {
-    switch (reader.Next(line, &ahead)) {
+    switch (reader.Next(line)) {
       case EssiStep::Move:
         AddMove(load, reader.Move(), reader.State());
+        if (reader.Move().uneven && uneven++ == 0) firstUneven = load.tape.LineNumber();
         break;
       case EssiStep::Pierce:
         AddPierce(load, reader.Position(), false);
@@ -89,6 +82,7 @@ void ParseEssiTape(TapeLoad& load) {
         break;
     }
   }
+  if (uneven > 0 && load.showMessage) load.showMessage(UnevenEssiArcsText(uneven, firstUneven));
 }
 
 }  // namespace korv

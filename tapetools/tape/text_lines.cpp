@@ -12,6 +12,7 @@ TextLineReader::TextLineReader(std::string text)
 
 bool TextLineReader::ReadLine(std::string& line) {
   if (AtEnd()) return false;
+  ++lineNumber_;
   std::size_t end = text_.find_first_of("\r\n", pos_);
   if (end == std::string::npos) {
     line.assign(text_, pos_, std::string::npos);
@@ -22,6 +23,20 @@ bool TextLineReader::ReadLine(std::string& line) {
   pos_ = end + 1;
   if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
   return true;
+}
+
+void TextLineReader::Seek(std::size_t position) {
+  const std::size_t to = position < start_ ? start_ : position < text_.size() ? position : text_.size();
+  if (to < pos_) {
+    // Back: the lines are counted again from the start (a tape seeks back
+    // once or twice, while its dialect is decided).
+    pos_ = start_;
+    lineNumber_ = 0;
+  }
+  std::string line;
+  while (pos_ < to && ReadLine(line)) {
+  }
+  pos_ = to;
 }
 
 bool ReadTextFile(const std::string& path, std::string& bytes, std::string* error) {

@@ -20,13 +20,17 @@ class TextLineReader {
   bool ReadLine(std::string& line);
   // Where the next line starts, for going back to it later.
   std::size_t Position() const { return pos_; }
-  // Position 0 is the first line's start, after a byte-order mark.
-  void Seek(std::size_t position) { pos_ = position < start_ ? start_ : position < text_.size() ? position : text_.size(); }
+  // Position 0 is the first line's start, after a byte-order mark; a
+  // position is one Position() gave.
+  void Seek(std::size_t position);
+  // The number of the line last read, the first being 1; 0 before any.
+  std::size_t LineNumber() const { return lineNumber_; }
 
  private:
   std::string text_;
   std::size_t start_ = 0;  // after the byte-order mark
   std::size_t pos_ = 0;
+  std::size_t lineNumber_ = 0;
 };
 
 // Reads a whole regular file; false (and *error says why) when it cannot be

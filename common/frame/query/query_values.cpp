@@ -284,6 +284,8 @@ QueryFields SetFields(const Element* set, const QueryContext& context) {
       if (r.markOnly == 0) {
         show("Nominal Diameter:", QueryLength(r.diameter));
         show("Tapped:", YesNo(r.tapped != 0));
+        // A blind hole says how deep; a through hole says nothing more.
+        if (r.depth > 0) show("Depth:", QueryLength(r.depth));
         show("Countersink:", YesNo(r.countersink != 0));
         if (r.countersink != 0) {
           show("C/Sink Diameter:", QueryLength(r.countersinkDiameter));

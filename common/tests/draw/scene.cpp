@@ -145,7 +145,7 @@ std::string BuildScene(DesignDatabase& design, const std::string& text, Scene& s
       const float b = static_cast<float>(v[6]);
       switch (block.params.holeKind) {
         case kRoundHole:
-          block.params.hole.round = {a, b, 0, 1, b > 0 ? std::uint8_t{1} : std::uint8_t{0}, 0};
+          block.params.hole.round = {a, b, 0, 1, b > 0 ? std::uint8_t{1} : std::uint8_t{0}, 0, 0};
           break;
         case kSlotHole: block.params.hole.slot = {a, b, 0, 1}; break;
         case kRectangleHole: block.params.hole.rectangle = {a, b, b / 4, 0, 1, 1}; break;

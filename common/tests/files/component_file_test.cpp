@@ -341,7 +341,7 @@ TEST(ComponentFileLayout, RecordsFollowTheDocumentedOrder) {
       HoleSetParameterBlock block{};
       block.params.holeKind = static_cast<std::int8_t>(c.holeKind);
       block.params.hole.slot = {20, 10, 0, 0};
-      if (c.holeKind == kRoundHole) block.params.hole.round = {8, 0, 0, 0, 0, 0};
+      if (c.holeKind == kRoundHole) block.params.hole.round = {8, 0, 0, 0, 0, 0, 0};
       Element* set = CreateHoleSetEntity(d, block);
       for (std::size_t i = 0; i < c.holes.size(); ++i) {
         Element* hole = CreateHoleElement(d, set, c.holes[i].x + static_cast<double>(i), c.holes[i].y);

@@ -461,7 +461,7 @@ TEST(DesignFile, EverySetAndHoleKindKeepsItsParameterBytes) {
          p.setKind = kRectangularSet;
          p.set.rectangular = {1, 2, 0.5f, 3};
          p.holeKind = kRoundHole;
-         p.hole.round = {2, 4, 0.5f, 1, 0, 1};
+         p.hole.round = {2, 4, 0.5f, 1, 0, 1, 0};
        },
        "0000803f000000400000003f03", "00000040000080400000003f010001"},
       {"circular set of slots",

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "common/component/component.h"
 #include "design/drill/drill_factory.h"
 #include "design/drill/drill_job.h"
 #include "design/tests/drill/drill_fixtures.h"
+#include "platform/testing/generated_cuts.h"
 
 namespace korv {
 namespace {
@@ -79,6 +85,92 @@ void Tool(DrillPostProcessor& pp, int station, int type, double size1, std::init
     pp.EndHoleGroup(station, type);
   }
   pp.ToolChange(station, type);
+}
+
+// The place of each hole a tape drills, read as a reader of the test's own
+// takes a drill's word-address tape: the modal X and Y of every block that
+// names X or Y, except a tool change's (one with Z or M6). A word is a
+// letter that follows no letter, then its number ("AUX101" is none);
+// `hundredths` reads a number without a point in hundredths.
+std::vector<Point> DrilledPlaces(const std::vector<std::string>& tape, bool hundredths) {
+  std::vector<Point> places;
+  Point at{0, 0};
+  for (const std::string& line : tape) {
+    bool x = false, y = false, toolChange = false;
+    Point next = at;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const char letter = line[i];
+      if (letter < 'A' || letter > 'Z' || (i > 0 && line[i - 1] >= 'A' && line[i - 1] <= 'Z')) continue;
+      std::size_t end = i + 1;
+      while (end < line.size() && (std::isdigit(static_cast<unsigned char>(line[end])) || line[end] == '.' ||
+                                   ((line[end] == '-' || line[end] == '+') && end == i + 1))) {
+        ++end;
+      }
+      const std::string number = line.substr(i + 1, end - i - 1);
+      if (number.empty() || number == "-" || number == "+") continue;
+      double value = std::stod(number);
+      if (hundredths && number.find('.') == std::string::npos) value /= 100;
+      if (letter == 'X') x = true, next.x = value;
+      if (letter == 'Y') y = true, next.y = value;
+      if (letter == 'Z' || (letter == 'M' && value == 6)) toolChange = true;
+    }
+    if (toolChange || !(x || y)) continue;
+    at = next;
+    places.push_back(at);
+  }
+  return places;
+}
+
+// The holes of generated parts (holes only, a hole alone), in one to
+// three sizes, drilled by every drill whose tape names each hole's place
+// in absolute X and Y words: each is drilled once, where it lies, to the
+// tape's hundredth.
+TEST_F(DriverTest, EveryHoleIsDrilledOnceWhereItLies) {
+  struct Drill {
+    int typeCode;
+    bool hundredths;
+  };
+  const Drill drills[] = {{1, true}, {7, false}, {8, false}, {9, false}};
+  std::mt19937 random(20261217);
+  for (const Drill& drill : drills) {
+    for (const testing::ProgramShape shape : {testing::ProgramShape::HolesOnly, testing::ProgramShape::CircleAlone}) {
+      for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(::testing::Message() << "type " << drill.typeCode << ", " << testing::ProgramShapeName(shape)
+                                          << " " << n);
+        // Each hole's centre on the plate, and its size one of three.
+        std::vector<std::vector<Point>> bySize(3);
+        std::vector<Point> holes;
+        for (const testing::PlannedMove& m : testing::GenerateCuts(random, shape, 1280, 380).moves) {
+          if (!m.arc || m.cx < 10 || m.cy < 10 || m.cx > 1290 || m.cy > 390) continue;
+          bySize[random() % 3].push_back({m.cx, m.cy});
+          holes.push_back({m.cx, m.cy});
+        }
+        auto pp = Make(drill.typeCode);
+        ASSERT_NE(pp, nullptr);
+        const Lines tape = Run(*pp, [&bySize](DrillPostProcessor& p) {
+          for (int size = 0; size < 3; ++size) {
+            if (bySize[size].empty()) continue;
+            p.SelectTool(size + 1, kHoleTool, 14 + 4 * size, 0, 0, 0);
+            for (const Point& hole : bySize[size]) {
+              p.StartHoleGroup(size + 1, kHoleTool);
+              p.DrillAt(hole.x, hole.y, 1);
+              p.EndHoleGroup(size + 1, kHoleTool);
+            }
+            p.ToolChange(size + 1, kHoleTool);
+          }
+        });
+        std::vector<Point> drilled = DrilledPlaces(tape, drill.hundredths);
+        auto byPlace = [](const Point& a, const Point& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+        std::sort(holes.begin(), holes.end(), byPlace);
+        std::sort(drilled.begin(), drilled.end(), byPlace);
+        ASSERT_EQ(drilled.size(), holes.size()) << ::testing::PrintToString(tape);
+        for (std::size_t i = 0; i < holes.size(); ++i) {
+          EXPECT_NEAR(drilled[i].x, holes[i].x, 0.005 + 1e-9) << ::testing::PrintToString(tape);
+          EXPECT_NEAR(drilled[i].y, holes[i].y, 0.005 + 1e-9) << ::testing::PrintToString(tape);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(DriverTest, AnilamWritesModalCodesOnceAndDropsTheLastToolChange) {
@@ -299,7 +391,7 @@ TEST_F(DriverTest, ConversationalSecondToolCallsTheToolChangeAndWritesItsPositio
     Tool(p, 2, kMarkTool, 0, {{12.34, -0.0004}});
   });
   const Lines expected = {
-      "0 BEGIN PGM 00001234 MM", "1 TOOL DEF 1 L+0 R+10", "2 TOOL DEF 2 L+0 R+0",
+      "0 BEGIN PGM 00001234 MM", "1 TOOL DEF 1 L+0 R+10", "2 TOOL DEF 2 L+0 R+11",
       "3 CALL LBL 3", "4 TOOL CALL 1 Z", "5 CYCL DEF 1.0 PECKING", "6 CYCL DEF 1.1 SETUP -5",
       "7 CYCL DEF 1.2 DEPTH -6", "8 CYCL DEF 1.3 PECKG -6", "9 CYCL DEF 1.4 DWELL 0", "10 CYCL DEF 1.5 F73",
       "11 L X+12.3 Y+0 R0 F MAX", "12 CALL LBL 1", "13 CYCL CALL", "14 CALL LBL 2",

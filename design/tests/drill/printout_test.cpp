@@ -61,6 +61,10 @@ TEST(DrillPrintoutTextTest, DatesToolsAndPoints) {
   } cases[] = {
       {{.type = kMarkTool}, "Mark", "-"},
       {{.type = kHoleTool, .size1 = 10}, "Hole", "10.0 Dia"},
+      // A blind hole and a thread say their depth, a thread that it is one.
+      {{.type = kHoleTool, .size1 = 20, .size2 = 8}, "Hole", "20.0 Dia D8.0"},
+      {{.type = kTapTool, .size1 = 17.5}, "Tap", "17.5 Dia Thread"},
+      {{.type = kTapTool, .size1 = 17.5, .size2 = 6}, "Tap", "17.5 Dia Thread D6.0"},
       {{.type = kCSinkTool, .size1 = 20, .size2 = 4}, "C/Sink", "20.0 Dia D4.0"},
       {{.type = kSlotTool, .size1 = 30, .size2 = 14, .angle = 45}, "Slot", "CD30.0 x W14.0 45.0 Deg"},
       {{.type = kFRectTool, .size1 = 30, .size2 = 20, .angle = 0, .corner = 5}, "F/Rect",

@@ -249,7 +249,8 @@ TEST_F(DrillProgramTest, AMachineThatCannotBeMadeProposesNothingAndAbandonsTheRu
 // dialog; a machine of its own extension writes a tape of its own beside
 // the other; Yes replaces the tape and takes the TNC job off its queue.
 TEST_F(DrillProgramTest, ATapeAnotherMachinesQueueNamesIsReplacedOnlyWhenTheUserSaysSo) {
-  const std::string stations = "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n";
+  // The TNC cycles carry the feed of the 10 mm drill.
+  const std::string stations = "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\nFeedrate1=10,100\r\n";
   Machines("DrillPP1=TNC drill,5\r\nDrillPP2=Fagor drill,2\r\nDrillPP3=Fagor table,2\r\n",
            "[DrillPP1]\r\n" + stations + "[DrillPP2]\r\n" + stations + "[DrillPP3]\r\n" + stations +
                "FileExtension=.fag\r\nJobQName=Table\r\n");
@@ -308,7 +309,7 @@ TEST_F(DrillProgramTest, ATapeAnotherMachinesQueueNamesIsReplacedOnlyWhenTheUser
 // To Jobqueue cleared in the options dialog keeps the tape out of the
 // queue: the tape is written, the queue file stays as it was.
 TEST_F(DrillProgramTest, ToJobqueueClearedWritesTheTapeWithoutAJob) {
-  const std::string stations = "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n";
+  const std::string stations = "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\nFeedrate1=10,100\r\n";
   Machines("DrillPP1=TNC drill,5\r\n", "[DrillPP1]\r\n" + stations);
   AddDrillProfileRecord(design, component, MakeSet(design, LinearRound(2, 60, 10), {20, 50}));
   component->cmp.lowerLeft = {0, 0};
@@ -333,7 +334,8 @@ TEST_F(DrillProgramTest, ToJobqueueClearedWritesTheTapeWithoutAJob) {
 // typed, with its queue entry and its copy; the TNC tape stays as it was.
 // Cancel in the name dialog goes back to the options dialog.
 TEST_F(DrillProgramTest, NoToReplacingAQueuedTapeAsksForAnotherNameForTheTape) {
-  const std::string stations = "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n";
+  // The TNC cycles carry the feed of the 10 mm drill.
+  const std::string stations = "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\nFeedrate1=10,100\r\n";
   Machines("DrillPP1=TNC drill,5\r\nDrillPP2=Fagor drill,2\r\n",
            "[DrillPP1]\r\n" + stations + "[DrillPP2]\r\n" + stations + "AuxFilePath=c:\\aux\r\nAuxUseProgID=0\r\n");
   AddDrillProfileRecord(design, component, MakeSet(design, LinearRound(2, 60, 10), {20, 50}));
@@ -449,7 +451,8 @@ std::string MachineSection(int n) {
   std::string s = FormatC("[DrillPP%d]\r\n", n);
   s += "ToolStations=3\r\nToolStation1=1,0,0,2,10,0,0,0\r\nToolStation2=2,0,2,4,99,0,0,0\r\n"
        "ToolStation3=3,0,2,4,98,0,0,0\r\n";
-  s += "PlateClampIncX=1000\r\nAuxFilePath=c:\\aux\r\nFeedrate1=10,100\r\nFeedrate2=20,200\r\n";
+  // The marking drill of 22 mm takes its feed from the third row.
+  s += "PlateClampIncX=1000\r\nAuxFilePath=c:\\aux\r\nFeedrate1=10,100\r\nFeedrate2=20,200\r\nFeedrate3=30,300\r\n";
   if (n == 3) s += "Spindles=2\r\nMinSpindleSep=50\r\nMaxSpindleSep=500\r\n";
   return s;
 }
@@ -476,10 +479,25 @@ TEST_F(DrillProgramTest, TheFixedJobInEveryDialectMatchesItsGoldens) {
   }
   Machines(list, sections);
   TestClock clock(LocalDateTime{2000, 1, 2, 3, 4, 5, 0});
+  Element* slotMember = nullptr;
+  Element* slots = nullptr;
   for (int n = 1; n <= 9; ++n) {
     SCOPED_TRACE(names[n - 1]);
     std::filesystem::remove(tree.TapeFolder() / "PLATE.TAP");
     WriteFileBytes(tree.QueueFile(), "[System]\r\nFileVersion=0\r\n");
+    // The dialects whose cycles only drill refuse the slots (as the DSTV
+    // hole tests show): their goldens hold the rest of the job.
+    const bool drillsOnly = n >= 5 && n <= 7;
+    for (Element* member = component->cmp.first; member != nullptr; member = member->next) {
+      if (member->kind == kComponentElemKind && member->cmpElem.role == kRoleHoleSet) {
+        if (member->cmpElem.target != nullptr && member->cmpElem.target->set.params.holeKind == kSlotHole) {
+          slotMember = member;
+          slots = member->cmpElem.target;
+        }
+      }
+    }
+    ASSERT_NE(slotMember, nullptr);
+    slotMember->cmpElem.target = drillsOnly ? nullptr : slots;
     ScriptDialog("DRILLPPOPTIONS", [n](HWND d) {
       SelectMachine(d, n - 1);
       SetDialogItemText(d, kDrillProgIdEdit, "1234");
@@ -508,6 +526,7 @@ TEST_F(DrillProgramTest, TheFixedJobInEveryDialectMatchesItsGoldens) {
     EXPECT_EQ(aux, ReadFileBytes(folder / (base + ".aux")));
     EXPECT_EQ(queue, ReadFileBytes(folder / (base + ".queue")));
   }
+  if (slotMember != nullptr) slotMember->cmpElem.target = slots;
 }
 
 }  // namespace

@@ -241,6 +241,8 @@ TEST_F(RunTest, FailuresGoBackToTheDialog) {
   };
   HoleSetParams points = testing::LinearRound(2, 10, 8);
   points.holeKind = kPointHoles;
+  HoleSetParams thread = testing::LinearRound(1, 10, 10);
+  thread.hole.round.tapped = 1;
   const Case cases[] = {
       {"points only", "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n", {points},
        "Invalid base clamping region. Contact Orvane."},
@@ -253,6 +255,10 @@ TEST_F(RunTest, FailuresGoBackToTheDialog) {
        "Tool optimisation has failed because 1 out of the 1 tools required could not be placed.\n"
        "No tool station takes Hole 8 mm.\n"
        "Give it a tool station in the drilling machine's settings, or leave its hole set out of the component."},
+      {"a thread the machine cannot cut", "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n",
+       {testing::LinearRound(1, 10, 8), thread},
+       std::string(kHolesRefused) +
+           "\nthreaded hole 10 mm, through at X 110 Y 200: the machine cannot cut a thread: it has no tapping cycle."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

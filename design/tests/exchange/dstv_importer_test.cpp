@@ -227,8 +227,11 @@ TEST_F(DstvImportTest, WithDrillingHolesBecomeOneRandomSetPerSize) {
   EXPECT_FLOAT_EQ(sets[0]->set.params.hole.round.diameter, 20.0f);
   EXPECT_EQ(sets[3]->set.params.hole.round.tapped, 1);
   EXPECT_EQ(sets[4]->set.params.hole.round.markOnly, 1);
+  // A countersunk hole: its bore as the line gives it, a 90 degree cone as
+  // deep as the line says.
   EXPECT_EQ(sets[5]->set.params.hole.round.countersink, 1);
-  EXPECT_FLOAT_EQ(sets[5]->set.params.hole.round.countersinkDiameter, 16.0f);
+  EXPECT_FLOAT_EQ(sets[5]->set.params.hole.round.diameter, 16.0f);
+  EXPECT_FLOAT_EQ(sets[5]->set.params.hole.round.countersinkDiameter, 24.0f);
   EXPECT_FLOAT_EQ(sets[5]->set.params.hole.round.countersinkDepth, 4.0f);
   ASSERT_EQ(sets[6]->set.params.holeKind, kSlotHole);
   EXPECT_EQ(sets[7]->set.params.holeKind, kRectangleHole);
@@ -345,8 +348,10 @@ TEST_F(DstvImportTest, HolesOfOneSizeAtOnePlaceAreOneAndOtherDiametersThereAreSa
   ASSERT_EQ(sets.size(), 2u);
   EXPECT_EQ(CountSetHoles(sets[0]), 3) << "300 50, 300.02 50 and 100 50";
   EXPECT_EQ(CountSetHoles(sets[1]), 1);
-  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"3 holes at X 300 Y 50 are one.\r\n"
-                                                     "Holes of 14 mm and 18 mm lie at X 300 Y 50; both are kept."});
+  EXPECT_EQ(boxes_.Texts(),
+            std::vector<std::string>{"3 holes at X 300 Y 50 are one.\r\n"
+                                     "Holes (hole 14 mm, through) and (hole 18 mm, through) lie at X 300 Y 50; "
+                                     "both are kept."});
   EXPECT_EQ(boxes_.Captions(), std::vector<std::string>{"DSTV Import"});
 }
 
@@ -393,7 +398,7 @@ struct HoleModel {
     switch (a.holeKind) {
       case kRoundHole:
         return near(r.diameter, q.diameter) && near(r.countersinkDiameter, q.countersinkDiameter) &&
-               near(r.countersinkDepth, q.countersinkDepth) && r.tapped == q.tapped &&
+               near(r.countersinkDepth, q.countersinkDepth) && near(r.depth, q.depth) && r.tapped == q.tapped &&
                r.countersink == q.countersink && r.markOnly == q.markOnly;
       case kSlotHole:
         return near(s.centreDistance, t.centreDistance) && near(s.width, t.width) && near(s.angle, t.angle);
@@ -411,7 +416,7 @@ struct HoleModel {
   std::vector<std::pair<Point, int>> merged;
   struct Shared {
     Point at;
-    double first, second;
+    std::string first, second;
   };
   std::vector<Shared> shared;
 
@@ -435,7 +440,7 @@ struct HoleModel {
       if (d <= 0 || other <= 0 || std::fabs(other - d) <= 0.0005) continue;
       const auto hole = std::find_if(s.holes.begin(), s.holes.end(), [&](const Point& h) { return OnePlace(h, at); });
       if (hole != s.holes.end()) {
-        shared.push_back({*hole, other, d});
+        shared.push_back({*hole, DescribeHole(s.params), DescribeHole(p)});
         break;
       }
     }
@@ -446,7 +451,9 @@ struct HoleModel {
   void EndBlock() {
     std::vector<std::string> lines;
     for (const auto& [at, count] : merged) lines.push_back(FormatC(kDstvHolesMergedFormat, count, at.x, at.y));
-    for (const Shared& p : shared) lines.push_back(FormatC(kDstvHolesSharePlaceFormat, p.first, p.second, p.at.x, p.at.y));
+    for (const Shared& p : shared) {
+      lines.push_back(FormatC(kDstvHolesSharePlaceFormat, p.first.c_str(), p.second.c_str(), p.at.x, p.at.y));
+    }
     merged.clear();
     shared.clear();
     if (lines.empty()) return;
@@ -536,9 +543,12 @@ TEST_F(DstvImportTest, HolesAreMadeOneAsReadingEachAgainstEveryHoleBeforeItMakes
         } else {
           p.holeKind = kRoundHole;
           auto& r = p.hole.round;
-          r.diameter = k.type == 'm' || k.type == 's' ? 0.0f : static_cast<float>(d);
-          r.countersinkDiameter = k.type == 's' ? static_cast<float>(d) : 0.0f;
-          r.countersinkDepth = k.type == 's' ? static_cast<float>(StrToDoubleC(k.depth)) : 0.0f;
+          // A countersink's bore is the diameter, its 90 degree cone as deep
+          // as the depth.
+          const double depth = StrToDoubleC(k.depth);
+          r.diameter = k.type == 'm' ? 0.0f : static_cast<float>(d);
+          r.countersinkDiameter = k.type == 's' ? static_cast<float>(d + 2 * depth) : 0.0f;
+          r.countersinkDepth = k.type == 's' ? static_cast<float>(depth) : 0.0f;
           r.tapped = k.type == 'g';
           r.countersink = k.type == 's';
           r.markOnly = k.type == 'm';
@@ -719,11 +729,18 @@ class DstvLayoutTest : public DstvImportTest {
   DstvOutcome Outcome(const std::string& fixture, bool drilling) {
     return OutcomeOf(testing::ReadFileBytes(testing::TestDataPath("design/exchange/dstv/" + fixture)), drilling);
   }
-  DstvOutcome OutcomeOf(const std::string& bytes, bool drilling) {
+  // Layouts of one plate put its holes on other lines: the file line each
+  // hole keeps is left out of the design compared unless `keepLines`.
+  DstvOutcome OutcomeOf(const std::string& bytes, bool drilling, bool keepLines = false) {
     TearDown();
     boxes_ = testing::ScriptedMessageSink{};
     SetUp();
     ImportBytes(bytes, drilling);
+    if (!keepLines) {
+      for (Element* set : Of(kSetKind)) {
+        for (Element* hole = set->set.first; hole != nullptr; hole = hole->next) hole->setElem.sourceLine = 0;
+      }
+    }
     return {BuildDesignFileBytes(design_, ViewWindow{}), boxes_.Texts()};
   }
 };
@@ -768,6 +785,111 @@ TEST_F(DstvLayoutTest, APlateReadsAlikeWhateverItsLinesEndWith) {
       EXPECT_EQ(outcome.messages, crLf.messages);
     }
   }
+}
+
+std::vector<std::string> WithoutLineNumbers(std::vector<std::string> messages) {
+  for (std::string& m : messages) m.erase(0, m.find(",\r\n"));
+  return messages;
+}
+
+// A blank line is no data line, wherever it stands: files of one detailing
+// program end each block with an empty line, others with blanks or a tab.
+// The plate reads as it does without them, and nothing is said: no hole of
+// size 0 at the plate's corner after a hole block, no word about marking
+// after a text block.
+TEST_F(DstvLayoutTest, ABlankLineMakesNothingAndSaysNothing) {
+  const std::vector<std::string> lines =
+      testing::LinesOf(testing::ReadFileBytes(testing::TestDataPath("design/exchange/dstv/hole_sets.nc1")));
+  for (bool drilling : {true, false}) {
+    SCOPED_TRACE(drilling ? "hole sets" : "drawn holes");
+    const DstvOutcome plain = OutcomeOf(testing::Joined(lines, {"\r\n"}), drilling);
+    const std::size_t sets = Of(kSetKind).size();
+    const std::size_t circles = Of(kCircleKind).size();
+    const std::size_t points = Of(kPointKind).size();
+    const std::size_t texts = Of(kTextKind).size();
+    for (const char* blank : {"", "  ", "\t", " \t "}) {
+      SCOPED_TRACE(FormatC("blank line \"%s\"", blank));
+      // After the header's 24 fields and before and after every block line.
+      std::vector<std::string> spaced;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool blockLine = !lines[i].empty() && lines[i][0] >= 'A' && lines[i][0] <= 'Z';
+        if (blockLine && i > 1) spaced.push_back(blank);
+        spaced.push_back(lines[i]);
+        if (blockLine && lines[i] != "ST") spaced.push_back(blank);
+      }
+      spaced.push_back(blank);
+      // The same elements and words; only the line numbers move.
+      const DstvOutcome outcome = OutcomeOf(testing::Joined(spaced, {"\r\n"}), drilling);
+      EXPECT_EQ(WithoutLineNumbers(outcome.messages), WithoutLineNumbers(plain.messages));
+      EXPECT_EQ(Of(kSetKind).size(), sets);
+      EXPECT_EQ(Of(kCircleKind).size(), circles);
+      EXPECT_EQ(Of(kPointKind).size(), points);
+      EXPECT_EQ(Of(kTextKind).size(), texts);
+      for (const Element* set : Of(kSetKind)) EXPECT_NE(DescribeHole(set->set.params), "hole 0 mm, through");
+    }
+  }
+}
+
+// Each hole keeps what its line says beyond a round through hole: the
+// blind depth, the thread, the countersink's bore and cone, and the line
+// it came from, through a save and a load of the design. A hole as deep as
+// the plate goes through it; a line that cannot be made as it says is
+// refused at its line.
+TEST_F(DstvLayoutTest, HolesKeepTheirDepthThreadCountersinkAndLine) {
+  std::vector<std::string> lines =
+      testing::LinesOf(testing::ReadFileBytes(testing::TestDataPath("design/exchange/dstv/hole_sets.nc1")));
+  const auto bo = std::find(lines.begin(), lines.end(), "BO");
+  ASSERT_NE(bo, lines.end());
+  const int first = static_cast<int>(bo - lines.begin()) + 2;  // the 1-based line after BO
+  lines.erase(bo + 1, std::find(lines.begin(), lines.end(), "SI"));
+  const std::vector<std::string> holes = {
+      "  v   100.00s    50.00    20.00     8.00",          // blind, 8 deep in the 10 mm plate
+      "  v   200.00s    50.00g   17.50     6.00",          // a thread, 6 deep
+      "  v   300.00s    50.00    20.00    10.00",          // as deep as the plate: through
+      "  v   250.00o   240.00s   24.00     6.00",          // countersunk
+      "  v   400.00s    50.00s   24.00     0.00",          // a countersink of no depth
+      "  v   500.00s    50.00    18.00     5.00l    22.00     0.00     0.00",  // a blind slot
+      "  v   600.00s    50.00    20.00    -1.00",          // a negative depth
+  };
+  lines.insert(std::find(lines.begin(), lines.end(), "SI"), holes.begin(), holes.end());
+  const DstvOutcome outcome = OutcomeOf(testing::Joined(lines, {"\r\n"}), true, true);
+  EXPECT_EQ(outcome.messages, (std::vector<std::string>{Message(first + 4, kDstvCountersinkNoDepth),
+                                                        Message(first + 5, kDstvBlindSlot),
+                                                        Message(first + 6, kDstvValueOutOfRange)}));
+  DesignDatabase reloaded;
+  ProgramContext program;
+  ASSERT_EQ(Reload(outcome.bytes, reloaded, program), "");
+  std::vector<const Element*> sets;
+  for (const Element* e = reloaded.first; e != nullptr; e = e->next) {
+    if (e->kind == kSetKind) sets.push_back(e);
+  }
+  ASSERT_EQ(sets.size(), 4u);
+  struct Want {
+    float diameter, depth;
+    int tapped, countersink;
+    float countersinkDiameter, countersinkDepth;
+    int line;
+    const char* said;
+  } want[] = {
+      {20, 8, 0, 0, 0, 0, first, "hole 20 mm, 8 mm deep"},
+      {17.5f, 6, 1, 0, 0, 0, first + 1, "threaded hole 17.5 mm, 6 mm deep"},
+      {20, 0, 0, 0, 0, 0, first + 2, "hole 20 mm, through"},
+      {24, 0, 0, 1, 36, 6, first + 3, "countersunk hole 24 mm, through, countersink 36 mm x 6 mm deep"},
+  };
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    SCOPED_TRACE(want[i].said);
+    const auto& r = sets[i]->set.params.hole.round;
+    EXPECT_EQ(r.diameter, want[i].diameter);
+    EXPECT_EQ(r.depth, want[i].depth);
+    EXPECT_EQ(r.tapped, want[i].tapped);
+    EXPECT_EQ(r.countersink, want[i].countersink);
+    EXPECT_EQ(r.countersinkDiameter, want[i].countersinkDiameter);
+    EXPECT_EQ(r.countersinkDepth, want[i].countersinkDepth);
+    EXPECT_EQ(DescribeHole(sets[i]->set.params), want[i].said);
+    ASSERT_EQ(CountSetHoles(sets[i]), 1);
+    EXPECT_EQ(GetSetHole(sets[i], 1)->setElem.sourceLine, want[i].line);
+  }
+  DestroyDesign(reloaded);
 }
 
 // A line longer than the reader takes is read in part, and data that no
@@ -947,6 +1069,10 @@ TEST_F(DstvLayoutTest, AHeaderOfTwentyFourFieldsIsWholeThoughOneStartsLikeAComme
     std::string bytes = fixture;
     return bytes.replace(bytes.find(from), from.size(), to);
   };
+  // The same in bytes already edited.
+  auto editedIn = [](std::string bytes, const std::string& from, const std::string& to) {
+    return bytes.replace(bytes.find(from), from.size(), to);
+  };
   struct Case {
     const char* name;
     std::string bytes;
@@ -959,8 +1085,10 @@ TEST_F(DstvLayoutTest, AHeaderOfTwentyFourFieldsIsWholeThoughOneStartsLikeAComme
        "**HOT DIP GALVANISED**"},
       // Other counts are still reported.
       {"23 fields", edited(starred, ""), {Message(25, kDstvHeaderLength)}, nullptr},
-      {"25 fields", edited(starred, "  HOT DIP GALVANISED\r\n  EXTRA\r\n"),
+      {"25 fields", editedIn(edited(starred, "  HOT DIP GALVANISED\r\n  EXTRA\r\n"), "  \r\nAK", "  LAST\r\nAK"),
        {Message(26, kDstvExtraHeader), Message(27, kDstvHeaderLength)}, nullptr},
+      // A blank line after the 24 fields is no field.
+      {"24 fields and a blank line", edited(starred, "  HOT DIP GALVANISED\r\n  EXTRA\r\n"), {}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

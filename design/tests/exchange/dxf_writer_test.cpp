@@ -6,13 +6,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "design/tests/exchange/dxf_fixtures.h"
+#include "design/tests/exchange/file_import.h"
 #include "design/tests/exchange/file_size_limit.h"
 #include "platform/process/process.h"
+#include "platform/testing/generated_cuts.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -245,6 +248,132 @@ TEST(DxfWriter, AFailedWriteThrowsAndClosesTheProgress) {
   FileSizeLimit limit(100);
   EXPECT_THROW(writer.ExportDxf(design), FileException);
   EXPECT_EQ(progress.closed, 1);
+}
+
+// One element of a design in a line: a line, an arc counter-clockwise
+// from its start to its end, or a circle.
+struct ReadElement {
+  char kind = 'L';  // L, A or C
+  Point a{0, 0};
+  Point b{0, 0};
+  Point centre{0, 0};
+  double radius = 0;
+  double tolerance = 1e-6;  // how far its centre and radius may lie
+};
+
+std::string ReadElementText(const ReadElement& e) {
+  return e.kind == 'L'   ? FormatC("LINE %.4f %.4f %.4f %.4f", e.a.x, e.a.y, e.b.x, e.b.y)
+         : e.kind == 'A' ? FormatC("ARC %.4f %.4f - %.4f %.4f c %.4f %.4f r %.4f", e.a.x, e.a.y, e.b.x, e.b.y,
+                                   e.centre.x, e.centre.y, e.radius)
+                         : FormatC("CIRCLE c %.4f %.4f r %.4f", e.centre.x, e.centre.y, e.radius);
+}
+
+bool SameReadElement(const ReadElement& meant, const ReadElement& read) {
+  auto near = [](const Point& p, const Point& q, double tolerance) { return PointDistance(p, q) <= tolerance; };
+  if (meant.kind != read.kind) return false;
+  if (meant.kind == 'C') return near(meant.centre, read.centre, 1e-6) && std::fabs(meant.radius - read.radius) <= 1e-6;
+  if (!near(meant.a, read.a, 1e-6) || !near(meant.b, read.b, 1e-6)) return false;
+  return meant.kind == 'L' ||
+         (near(meant.centre, read.centre, meant.tolerance) && std::fabs(meant.radius - read.radius) <= meant.tolerance);
+}
+
+// A design's profiles of generated cuts, as the design holds them: each
+// cut an open profile of its lines and arcs, a full circle a profile of
+// its own, each arc's end put on its circle (the cuts give it to the
+// tenth); and the elements the profiles are made of, in that order.
+std::vector<ReadElement> BuildCuts(DesignDatabase& design, const GeneratedCuts& cuts) {
+  std::vector<ReadElement> meant;
+  Point start{0, 0}, at{0, 0};
+  std::vector<Segment> run;
+  auto endRun = [&] {
+    if (!run.empty()) MakeProfile(design, start, run, false);
+    run.clear();
+  };
+  for (const PlannedMove& m : cuts.moves) {
+    if (m.rapid) {
+      endRun();
+      start = at = {m.ex, m.ey};
+      continue;
+    }
+    const Point centre{m.cx, m.cy};
+    const double radius = PointDistance(centre, at);
+    if (m.arc && m.sx == m.ex && m.sy == m.ey) {
+      endRun();
+      CircleProfile(design, centre, radius);
+      meant.push_back({'C', {}, {}, centre, radius});
+      continue;
+    }
+    if (run.empty()) start = at;
+    const Point from = at;
+    Point to{m.ex, m.ey};
+    if (!m.arc) {
+      run.push_back(To(to.x, to.y));
+      meant.push_back({'L', from, to});
+      at = to;
+      continue;
+    }
+    const double away = PointDistance(centre, to);
+    to = {centre.x + (to.x - centre.x) * radius / away, centre.y + (to.y - centre.y) * radius / away};
+    run.push_back(ArcTo(to.x, to.y, m.cx, m.cy, m.clockwise ? -1 : 1));
+    // The file gives the arc by its ends and a bulge of six decimals:
+    // tan(a quarter of its angle), whose rounding moves the radius by up
+    // to 4 r / angle times half a millionth.
+    double angle = 2 * std::asin(std::fmin(1.0, PointDistance(from, to) / (2 * radius)));
+    const double cross = (to.x - from.x) * (m.cy - from.y) - (to.y - from.y) * (m.cx - from.x);
+    if ((cross < 0) != m.clockwise) angle = 2 * std::acos(-1.0) - angle;
+    ReadElement arc{'A', m.clockwise ? to : from, m.clockwise ? from : to, centre, radius};
+    arc.tolerance = 1e-6 + 2 * (4 * radius / angle) * 5e-7;
+    meant.push_back(arc);
+    at = to;
+  }
+  endRun();
+  return meant;
+}
+
+std::vector<ReadElement> ElementsOf(const DesignDatabase& design) {
+  std::vector<ReadElement> out;
+  for (const Element* e = design.first; e != nullptr; e = e->next) {
+    if (e->kind == kLineKind) {
+      out.push_back({'L', e->line.start, e->line.end});
+    } else if (e->kind == kCircleKind && e->circle.arc == 0) {
+      out.push_back({'C', {}, {}, e->circle.centre, e->circle.radius});
+    } else if (e->kind == kCircleKind) {
+      out.push_back({'A', e->circle.start, e->circle.end, e->circle.centre, e->circle.radius});
+    }
+  }
+  return out;
+}
+
+// The DXF file written from generated cuts (holes only, arcs only, a
+// circle alone, mixed) is read back by the design program's own DXF import
+// into the lines, arcs and circles it was written from, within what the
+// file holds: points to the micrometre, an arc's centre and radius as its
+// bulge of six decimals allows.
+TEST(DxfWriter, TheImportReadsBackWhatTheExportWrote) {
+  TempDir dir;
+  std::mt19937 random(20261217);
+  for (const ProgramShape shape : kProgramShapes) {
+    // A design holds no arc out of round: its arcs have one radius.
+    if (shape == ProgramShape::OutOfRound) continue;
+    for (int n = 0; n < 6; ++n) {
+      SCOPED_TRACE(::testing::Message() << ProgramShapeName(shape) << " " << n);
+      DesignDatabase design;
+      const std::vector<ReadElement> meant = BuildCuts(design, GenerateCuts(random, shape));
+      const std::filesystem::path path = dir / "cuts.dxf";
+      WriteDxf(design, path);
+      DesignAnsweringOk target;
+      ASSERT_TRUE(ImportAsFileImportDoes(path, target.design).has_value());
+      EXPECT_EQ(target.boxes.CaptionsAndTexts(": "), std::vector<std::string>{});
+      const std::vector<ReadElement> read = ElementsOf(target.design);
+      bool same = read.size() == meant.size();
+      for (std::size_t i = 0; same && i < read.size(); ++i) same = SameReadElement(meant[i], read[i]);
+      std::string text = "written:\n";
+      for (const ReadElement& e : meant) text += "  " + ReadElementText(e) + "\n";
+      text += "read:\n";
+      for (const ReadElement& e : read) text += "  " + ReadElementText(e) + "\n";
+      EXPECT_TRUE(same) << text;
+    }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,8 +25,10 @@
 #include "design/tests/exchange/file_import.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
+#include "tapetools/tape/essi_parser.h"
 #include "tapetools/tape/tape_loader.h"
 #include "tapetools/tests/filter/filter_test_helpers.h"
+#include "tapetools/tests/filter/word_address_programs.h"
 
 namespace korv::testing {
 namespace {
@@ -40,7 +43,7 @@ struct Drawn {
   double radius = 0;
   // An arc whose ends lie at radii differing by more than a hair is made
   // through both ends with their mean radius: its centre moves by up to
-  // the difference.
+  // the difference, more for a short chord.
   double centreSlack = 0;
 };
 
@@ -121,7 +124,10 @@ ViewerReading ReadInViewer(const std::string& tape) {
       if (PointsNear(from, to, kCoincidenceTolerance)) {
         out.elements.push_back({'C', {}, {}, centre, rs});
       } else {
-        out.elements.push_back({'A', from, to, centre, arc->Radius(), std::fabs(rs - re)});
+        // Ends a hair off equal distances: the import moves the centre to
+        // make the arc through both, by more the shorter its chord.
+        const double chord = std::hypot(to.x - from.x, to.y - from.y);
+        out.elements.push_back({'A', from, to, centre, arc->Radius(), std::fabs(rs - re) * (1 + arc->Radius() / chord)});
       }
     }
   }
@@ -173,6 +179,32 @@ class EssiAgreementTest : public ::testing::Test {
     return out;
   }
 
+  // The tape imports as the viewer draws it, and the import's boxes are
+  // `said` (or, with `saidBegins`, begin as `said` does).
+  void ExpectAgreement(const std::string& tape, const std::vector<std::string>& said,
+                                bool saidBegins = false) {
+    const ViewerReading viewer = ReadInViewer(tape);
+    const ImportReading imported = Import(tape);
+    EXPECT_EQ(viewer.dialect, kDialectEssi);
+    EXPECT_EQ(imported.refusal, "");
+    if (saidBegins) {
+      EXPECT_EQ(imported.said.size(), said.size());
+      for (std::size_t i = 0; i < said.size() && i < imported.said.size(); ++i) {
+        EXPECT_EQ(imported.said[i].substr(0, said[i].size()), said[i]);
+      }
+    } else {
+      EXPECT_EQ(imported.said, said);
+    }
+    EXPECT_FALSE(viewer.elements.empty()) << "a tape that makes nothing shows nothing";
+    bool same = viewer.elements.size() == imported.elements.size();
+    for (std::size_t i = 0; same && i < viewer.elements.size(); ++i) {
+      same = SameElement(viewer.elements[i], imported.elements[i]);
+    }
+    EXPECT_TRUE(same) << "the viewer's moves:\n"
+                      << DrawingText(viewer.elements) << "the import's elements:\n"
+                      << DrawingText(imported.elements);
+  }
+
   TempDir dir_;
 };
 
@@ -201,6 +233,10 @@ TEST_F(EssiAgreementTest, EveryTapeImportsAsTheViewerDrawsIt) {
       {"the filter's absolute arcs and a circle",
        FilterEssi({"%", "G90", "G0 X10 Y10", "M4", "G1 X110", "G3 X110 Y60 I0 J25", "G1 X10", "G2 X10 Y10 I0 J-25",
                    "M3", "G0 X200 Y0", "M4", "G2 X200 Y0 I20 J0", "M3", "%"}),
+       {}},
+      {"the filter's absolute plate of 200 x 100 mm with two holes of 30 mm",
+       FilterEssi({"%", "G90", "G0 X0 Y0", "M4", "G1 X200 Y0", "X200 Y100", "X0 Y100", "X0 Y0", "M3", "G0 X35 Y50",
+                   "M4", "G2 X35 Y50 I15 J0", "M3", "G0 X135 Y50", "M4", "G2 X135 Y50 I15 J0", "M3", "%"}),
        {}},
       {"the filter's incremental program",
        FilterEssi({"%", "G91", "G0 X10 Y10", "M4", "G1 X100", "G3 X0 Y50 I0 J25", "G1 X-100", "G2 X0 Y-50 I0 J-25",
@@ -256,20 +292,60 @@ TEST_F(EssiAgreementTest, EveryTapeImportsAsTheViewerDrawsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const ViewerReading viewer = ReadInViewer(c.tape);
-    const ImportReading imported = Import(c.tape);
-    EXPECT_EQ(viewer.dialect, kDialectEssi);
-    EXPECT_EQ(imported.refusal, "");
-    EXPECT_EQ(imported.said, c.said);
-    EXPECT_FALSE(viewer.elements.empty()) << "a tape that makes nothing shows nothing";
-    bool same = viewer.elements.size() == imported.elements.size();
-    for (std::size_t i = 0; same && i < viewer.elements.size(); ++i) {
-      same = SameElement(viewer.elements[i], imported.elements[i]);
-    }
-    EXPECT_TRUE(same) << "the viewer's moves:\n"
-                      << DrawingText(viewer.elements) << "the import's elements:\n"
-                      << DrawingText(imported.elements);
+    ExpectAgreement(c.tape, c.said);
   }
+}
+
+// The filter's ESSI of generated word-address programs, absolute and
+// incremental, of holes only, arcs only, a circle alone and arcs out of
+// round: the import makes what the viewer draws (which the filter's tests
+// hold to the programs), and names exactly the arcs out of round.
+TEST_F(EssiAgreementTest, TheFiltersProgramsImportAsTheViewerDrawsThem) {
+  std::mt19937 random(20261217);
+  for (const ProgramShape shape : kProgramShapes) {
+    for (int n = 0; n < 6; ++n) {
+      const bool incremental = n % 2 == 1;
+      const GeneratedProgram program = GenerateWordAddressProgram(random, incremental, shape);
+      SCOPED_TRACE(::testing::Message() << ProgramShapeName(shape) << (incremental ? ", incremental" : ", absolute")
+                                        << " program " << n << ":\n"
+                                        << Lines(program.lines));
+      std::vector<std::string> said;
+      if (program.outOfRound > 0) {
+        said.push_back(EssiBox(
+            program.outOfRound == 1
+                ? "Made through both ends: 1 line with an arc whose ends lie more than 0.3 mm apart in their "
+                  "distance from its centre (line "
+                : FormatC("Made through both ends: %d lines with arcs whose ends lie more than 0.3 mm apart in their "
+                          "distance from the centre (line",
+                          program.outOfRound)));
+      }
+      ExpectAgreement(FilterEssi(program.lines), said, true);
+    }
+  }
+}
+
+// An incremental tape whose one arc lies 0.48 mm out of round as its mode
+// reads it, and round as absolute: the arc is made through both ends and
+// named, in the viewer and the import, and the three 40 mm holes after it
+// are where the tape puts them.
+TEST_F(EssiAgreementTest, AnArcOutOfRoundMovesNoLaterHole) {
+  const std::string tape = Lines({"91", "5", "+1000+1000", "6", "7", "-400+384+2189+2638+", "8",
+                                  "5", "+1000+0", "6", "7", "+0+0+200+0+", "8",
+                                  "5", "+1000+0", "6", "7", "+0+0+200+0-", "8",
+                                  "5", "+1000+0", "6", "7", "+0+0+200+0+", "8"});
+  ExpectAgreement(tape, {EssiBox("Made through both ends: 1 line with an arc whose ends lie more than 0.3 mm apart in "
+                                 "their distance from its centre (line 6). Check the arc against the part: its tape "
+                                 "may give arc centres another way.")});
+  const ImportReading imported = Import(tape);
+  ASSERT_EQ(imported.elements.size(), 4u);
+  EXPECT_EQ(imported.elements[0].kind, 'A');
+  EXPECT_EQ(DrawingText({imported.elements.begin() + 1, imported.elements.end()}),
+            DrawingText({{'C', {}, {}, {180, 138.4}, 20}, {'C', {}, {}, {280, 138.4}, 20}, {'C', {}, {}, {380, 138.4}, 20}}));
+  TapeEntityList entities;
+  TapeDisplaySwitches switches;
+  std::vector<std::string> said;
+  LoadTapeText(tape, entities, switches, [&said](const std::string& text) { said.push_back(text); });
+  EXPECT_EQ(said, std::vector<std::string>{UnevenEssiArcsText(1, 6)});
 }
 
 // The word-address program 0 -> 100 -> 200 -> 300 mm comes in as it was

@@ -150,12 +150,13 @@ TEST_F(EssiImportTest, MovesBecomeGeometry) {
       // Made as the counter-clockwise arc from its end back to its start.
       {"clockwise arc", {"7", "+0+0", "+1000+1000+1000+0-1", "+100+0"},
        {"ARC 100.000 0.000 100.000 100.000 100.000 0.000 0.000", "LINE 100.000 100.000 110.000 100.000"}},
-      // In absolute mode the centre is absolute, unless only the reading
-      // from the start makes a true arc, as in the filter's output.
+      // In absolute mode the centre is absolute, in incremental mode from
+      // the start, full circles too.
       {"absolute arc, absolute centre", {"90", "5", "+1000+0", "7", "+2000+1000+1000+1000+"},
        {"ARC 100.000 100.000 100.000 100.000 0.000 200.000 100.000"}},
-      {"absolute arc, centre only true from the start", {"90", "5", "+1000+0", "7", "+2000+1000+0+1000+"},
+      {"incremental arc, centre from the start", {"91", "5", "+1000+0", "7", "+1000+1000+0+1000+"},
        {"ARC 100.000 100.000 100.000 100.000 0.000 200.000 100.000"}},
+      {"absolute full circle", {"90", "5", "+1000+0", "7", "+1000+0+1000+1000+"}, {"CIRCLE 100.000 100.000 100.000"}},
       {"four numbers: a clockwise arc", {"7", "+0+0", "+1000+1000+1000+0"},
        {"ARC 100.000 0.000 100.000 100.000 100.000 0.000 0.000"}},
       // Blanks mean nothing, as the tape viewer reads them.
@@ -304,8 +305,9 @@ TEST_F(EssiImportTest, EveryLineEndIsReadAndTheLinesPassedOverAreNamed) {
 
 // An absolute tape of another writer, its centres absolute and its figures
 // in hundredths: the lead-in arc is made with its radius of 8 mm, not as a
-// circle of 851 mm. An arc no reading makes true, and one whose centre the
-// tape cannot tell, are named in the summary with their lines.
+// circle of 851 mm. A lone circle is read as its mode says, with no word;
+// an arc its mode's reading does not make true is made through both ends
+// and named in the summary with its line.
 TEST_F(EssiImportTest, ArcsComeInAsTheirTapeGivesThemOrAreNamed) {
   const std::string box = "ESSI Import: ";
   const std::string checkOne = " Check the arc against the part: its tape may give arc centres another way.";
@@ -315,8 +317,14 @@ TEST_F(EssiImportTest, ArcsComeInAsTheirTapeGivesThemOrAreNamed) {
        // Made through both ends, its centre 0.006 mm from the one written.
        {"ARC -2.523 847.485 8.003 5.480 847.480 0.000 855.080", "LINE 5.480 847.480 105.480 847.480"},
        {}},
-      {"the filter's absolute arc", {"81", "5", "+2000+500", "6", "7", "+2500+1000+0+500-", "8"},
-       {"ARC 200.000 100.000 50.000 250.000 100.000 200.000 50.000"}, {}},
+      // As the filter once wrote an absolute arc: its centre from its start.
+      {"an absolute arc whose centre is only true from its start",
+       {"81", "5", "+2000+500", "6", "7", "+2500+1000+0+500-", "8"},
+       {"ARC 66.105 233.895 227.475 250.000 100.000 200.000 50.000"},
+       {box +
+        "Made through both ends: 1 line with an arc whose ends lie more than 0.3 mm apart in their distance from its "
+        "centre (line 6)." +
+        checkOne}},
       {"an arc no reading makes true", {"81", "7", "+1000+0", "+2000+0+1500+300+", "+3000+0+1500+5000-", "8"},
        {"LINE 0.000 0.000 100.000 0.000", "ARC 150.000 30.000 58.310 100.000 0.000 200.000 0.000",
         "ARC 250.000 509.809 512.255 300.000 0.000 200.000 0.000"},
@@ -325,10 +333,9 @@ TEST_F(EssiImportTest, ArcsComeInAsTheirTapeGivesThemOrAreNamed) {
         "centre (line 5)." +
         checkOne}},
       {"a lone circle on an absolute tape", {"81", "5", "+1000+1000", "6", "7", "+1000+1000+1200+1000+", "8"},
-       {"CIRCLE 120.000 100.000 20.000"},
-       {box + "Centre taken as the tape's mode gives it: 1 line with an arc whose centre could be absolute or from "
-              "its start (line 6)." +
-        checkOne}},
+       {"CIRCLE 120.000 100.000 20.000"}, {}},
+      {"a lone circle on an incremental tape", {"82", "5", "+1000+1000", "6", "7", "+0+0+200+0+", "8"},
+       {"CIRCLE 120.000 100.000 20.000"}, {}},
   });
 }
 

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,14 +66,16 @@ TEST(EssiReaderTest, MovesAsTheTapeWritesThem) {
        {"+0+100+0+50+", "+0+100+0+50-", "+0+100+0+50", "+0+100+0+50+7"},
        {"arc (0,0)-(0,10) c (0,5) ccw", "arc (0,10)-(0,20) c (0,15) cw", "arc (0,20)-(0,30) c (0,25) cw",
         "arc (0,30)-(0,40) c (0,35) ccw"}},
-      // As the filter writes a word-address program's I and J in either
-      // mode: only that reading makes a true arc.
-      {"an absolute arc whose centre is only true from its start", {"81", "+2000+500", "+2500+1000+0+500-"},
-       {"move (0,0)-(200,50)", "arc (200,50)-(250,100) c (200,100) cw"}},
+      // The mode alone says how a centre is given, whichever reading would
+      // make a true arc: one that is none is made through both ends.
       {"an absolute arc's centre is absolute", {"81", "+2000+500", "+2500+1000+2000+1000-"},
        {"move (0,0)-(200,50)", "arc (200,50)-(250,100) c (200,100) cw"}},
-      {"an incremental arc whose centre is only true as absolute", {"+2000+500", "+500+500+2000+1000-"},
+      {"an incremental arc's centre is from its start", {"+2000+500", "+500+500+0+500-"},
        {"move (0,0)-(200,50)", "arc (200,50)-(250,100) c (200,100) cw"}},
+      {"an absolute full circle is absolute", {"81", "+2000+500", "+2000+500+2000+1000-"},
+       {"move (0,0)-(200,50)", "arc (200,50)-(200,50) c (200,100) cw"}},
+      {"an incremental full circle is from its start", {"+2000+500", "+0+0+0+500-"},
+       {"move (0,0)-(200,50)", "arc (200,50)-(200,50) c (200,100) cw"}},
       {"inch", {"70", "+10+0", "71", "+10+0"}, {"move (0,0)-(2.54,0)", "move (2.54,0)-(3.54,0)"}},
       {"decimal points, still tenths", {"+1000.5+.5", "-0.5+0."}, {"move (0,0)-(100.05,0.05)",
                                                                  "move (100.05,0.05)-(100,0.05)"}},
@@ -95,28 +96,16 @@ struct ArcReading {
   EssiPoint start, end, centre;
   bool clockwise = false;
   bool uneven = false;
-  bool guessed = false;
 };
 
-// The arcs a tape gives, read line by line with the tape's lines ahead at
-// hand.
+// The arcs a tape gives.
 std::vector<ArcReading> ReadArcs(const std::vector<std::string>& tape) {
-  struct Ahead final : EssiLinesAhead {
-    const std::vector<std::string>* lines = nullptr;
-    std::size_t next = 0;
-    void Read(const std::function<bool(std::string_view)>& take) override {
-      for (std::size_t i = next; i < lines->size() && take((*lines)[i]); ++i) {
-      }
-    }
-  } ahead;
-  ahead.lines = &tape;
   EssiReader reader;
   std::vector<ArcReading> arcs;
   for (const std::string& line : tape) {
-    ++ahead.next;
-    if (reader.Next(line, &ahead) != EssiStep::Move || !reader.Move().arc) continue;
+    if (reader.Next(line) != EssiStep::Move || !reader.Move().arc) continue;
     const EssiMove& m = reader.Move();
-    arcs.push_back({m.start, m.end, m.centre, m.clockwise, m.uneven, m.centreGuessed});
+    arcs.push_back({m.start, m.end, m.centre, m.clockwise, m.uneven});
   }
   return arcs;
 }
@@ -167,58 +156,87 @@ TEST(EssiReaderTest, AbsoluteTapesWithAbsoluteCentresAreReadAsWritten) {
     EXPECT_NEAR(arcs[i].centre.y, centres[i].y, 1e-9);
     EXPECT_NEAR(Radius(arcs[i].centre, arcs[i].start), Radius(arcs[i].centre, arcs[i].end), 0.01);
     EXPECT_FALSE(arcs[i].uneven);
-    EXPECT_FALSE(arcs[i].guessed) << "the other arcs of the tape tell";
   }
   EXPECT_FALSE(arcs[1].clockwise);
   EXPECT_TRUE(arcs[2].clockwise);
 }
 
-// A full circle cannot tell how its centre is given: it is read as the
-// tape's arcs in the same mode were, before it or, failing that, after it;
-// with no such arc, as the mode says, and said so.
-TEST(EssiReaderTest, AFullCircleIsReadAsTheTapesOtherArcs) {
-  // The filter's absolute output: centres from the start.
-  const std::vector<std::string> filterFirst = {"81", "5", "+1000+1000", "6", "7", "+1000+1000+200+0+", "8",
-                                                "5", "+2000+1000", "6", "7", "+2500+1500+0+500+", "8"};
-  std::vector<ArcReading> arcs = ReadArcs(filterFirst);
-  ASSERT_EQ(arcs.size(), 2u);
-  EXPECT_NEAR(arcs[0].centre.x, 120, 1e-9);
-  EXPECT_NEAR(arcs[0].centre.y, 100, 1e-9);
-  EXPECT_FALSE(arcs[0].guessed);
-  // The same circle after the arc.
-  std::vector<std::string> arcFirst(filterFirst.begin() + 7, filterFirst.end());
-  arcFirst.insert(arcFirst.begin(), "81");
-  arcFirst.insert(arcFirst.end(), filterFirst.begin() + 1, filterFirst.begin() + 7);
-  arcs = ReadArcs(arcFirst);
-  ASSERT_EQ(arcs.size(), 2u);
-  EXPECT_NEAR(arcs[1].centre.x, 120, 1e-9);
-  EXPECT_FALSE(arcs[1].guessed);
-  // Absolute centres around it.
-  arcs = ReadArcs({"81", "5", "+1000+1000", "6", "7", "+1000+1000+1200+1000+", "8", "5", "+2000+1000", "6", "7",
-                   "+2500+1500+2000+1500+", "8"});
-  ASSERT_EQ(arcs.size(), 2u);
-  EXPECT_NEAR(arcs[0].centre.x, 120, 1e-9);
-  EXPECT_FALSE(arcs[0].guessed);
-  // Alone on an absolute tape: absolute, and said; on an incremental one
-  // from its start, as every such tape gives it.
-  arcs = ReadArcs({"81", "5", "+1000+1000", "6", "7", "+1000+1000+1200+1000+", "8"});
-  ASSERT_EQ(arcs.size(), 1u);
-  EXPECT_NEAR(arcs[0].centre.x, 120, 1e-9);
-  EXPECT_TRUE(arcs[0].guessed);
-  arcs = ReadArcs({"5", "+1000+1000", "6", "7", "+0+0+200+0+", "8"});
-  ASSERT_EQ(arcs.size(), 1u);
-  EXPECT_NEAR(arcs[0].centre.x, 120, 1e-9);
-  EXPECT_FALSE(arcs[0].guessed);
+// Each arc is read by the tape's mode alone: a full circle reads the same
+// whatever arcs stand before or after it, and an arc out of round reads
+// as its mode says, made through both ends, and changes no arc after it.
+TEST(EssiReaderTest, NoArcChangesHowAnotherIsRead) {
+  // A hole of radius 20 about (120, 100), after 81 and after 82, alone,
+  // after an arc whose centre only the other reading makes true, and
+  // after an arc 0.49 mm out of round.
+  const std::vector<std::string> hole[] = {{"81", "5", "+1000+1000", "6", "7", "+1000+1000+1200+1000+", "8"},
+                                           {"82", "5", "+1000+1000", "6", "7", "+0+0+200+0+", "8"}};
+  const std::vector<std::string> before[] = {
+      {},
+      {"81", "5", "+2000+1000", "6", "7", "+2500+1500+0+500+", "8", "5", "+0+0", "6"},
+      {"82", "5", "+2000+1000", "6", "7", "+500+500+2500+1000+", "8", "5", "-2500-1500", "6"},
+      {"82", "5", "+2000+1000", "6", "7", "+500+500+0+504.9+", "8", "5", "-2500-1500", "6"},
+      {"81", "5", "+2000+1000", "6", "7", "+2500+1500+2000+1504.9+", "8", "5", "+0+0", "6"},
+  };
+  for (const auto& circle : hole) {
+    for (const auto& first : before) {
+      SCOPED_TRACE(::testing::Message() << circle[0] << " after " << first.size() << " lines");
+      std::vector<std::string> tape = first;
+      tape.insert(tape.end(), circle.begin(), circle.end());
+      // The same tape the other way round: the hole first.
+      std::vector<std::string> after = circle;
+      after.insert(after.end(), first.begin(), first.end());
+      const std::vector<ArcReading> arcs = ReadArcs(tape);
+      const std::vector<ArcReading> arcsAfter = ReadArcs(after);
+      ASSERT_FALSE(arcs.empty());
+      ASSERT_FALSE(arcsAfter.empty());
+      for (const ArcReading& arc : {arcs.back(), arcsAfter.front()}) {
+        EXPECT_NEAR(arc.centre.x, 120, 1e-9);
+        EXPECT_NEAR(arc.centre.y, 100, 1e-9);
+        EXPECT_NEAR(Radius(arc.centre, arc.start), 20, 1e-9);
+        EXPECT_FALSE(arc.uneven);
+      }
+      // Each arc before is round only under the other reading, or 0.49 mm
+      // out of round under its own.
+      if (!first.empty()) {
+        EXPECT_TRUE(arcs.front().uneven);
+        EXPECT_TRUE(arcsAfter.back().uneven);
+      }
+    }
+  }
 }
 
-// An arc no reading makes true is read as the mode says, and said to be
-// uneven.
-TEST(EssiReaderTest, AnArcNoReadingMakesTrueIsSaidToBeUneven) {
-  const std::vector<ArcReading> arcs = ReadArcs({"81", "+1000+0", "+2000+0+1500+300+", "+3000+0+1500+5000-"});
-  ASSERT_EQ(arcs.size(), 2u);
-  EXPECT_FALSE(arcs[0].uneven);
-  EXPECT_TRUE(arcs[1].uneven);
-  EXPECT_NEAR(arcs[1].centre.x, 150, 1e-9) << "absolute, as the tape's arc before";
+// An arc whose ends lie at unequal distances from its centre is made
+// through both ends at their mean distance, on the side of its chord the
+// tape's centre lies on, and said to be uneven.
+TEST(EssiReaderTest, AnArcOutOfRoundIsMadeThroughBothEnds) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> tape;
+    EssiPoint centre;
+    bool uneven;
+  };
+  const Case cases[] = {
+      {"within the tolerance, as the tape gives it", {"81", "+1000+0", "+2000+0+1500+2.9+"}, {150, 0.29}, false},
+      {"absolute, 0.49 mm out", {"81", "+1000+0", "+2000+0+1504.9+0+"}, {150, 0}, true},
+      // Ends 50 and 67.08 from the centre given: made at 58.54.
+      {"from the start, left of the chord", {"+1000+0", "+1000+0+400+300-"}, {150, 30.4475}, true},
+      {"from the start, right of the chord", {"+1000+0", "+1000+0+400-300-"}, {150, -30.4475}, true},
+      {"a centre on the chord: the half circle", {"81", "+1000+0", "+3000+0+1100+0+"}, {200, 0}, true},
+      // Centres only the other reading makes true are not taken.
+      {"an absolute arc whose centre is only true from its start", {"81", "+2000+500", "+2500+1000+0+500-"},
+       {66.1052, 233.8948}, true},
+      {"an incremental arc whose centre is only true as absolute", {"+2000+500", "+500+500+2000+1000-"},
+       {357.6229, -57.6229}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<ArcReading> arcs = ReadArcs(c.tape);
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_EQ(arcs[0].uneven, c.uneven);
+    EXPECT_NEAR(Radius(arcs[0].centre, arcs[0].start), Radius(arcs[0].centre, arcs[0].end), c.uneven ? 1e-9 : 0.3);
+    EXPECT_NEAR(arcs[0].centre.x, c.centre.x, 1e-4);
+    EXPECT_NEAR(arcs[0].centre.y, c.centre.y, 1e-4);
+  }
 }
 
 // The flags of a tool state that are on, in a line.
@@ -344,17 +362,25 @@ TEST(EssiReaderTest, NumbersAreSplitAtTheirSigns) {
 
 TEST(EssiReaderTest, WholeNumbersKeepTheirValuesToTheBit) {
   // A move without a point is worked out as it always was: the whole
-  // number of tenths over ten.
+  // number of tenths over ten. An arc's ends are the origin and twice its
+  // centre, so that it is a true arc, read as the tape gives it.
   std::mt19937 random(20261213);
   for (int n = 0; n < 2000; ++n) {
     const int count = n % 2 == 0 ? 2 : 5;
+    long whole[kMaxEssiNumbers] = {};
+    for (int i = 0; i < count; ++i) {
+      const long magnitude = static_cast<long>(random() % 1000000000);
+      whole[i] = random() % 2 == 0 ? -magnitude : magnitude;
+    }
+    if (count == 5) {
+      whole[0] = 2 * whole[2];
+      whole[1] = 2 * whole[3];
+    }
     std::string line;
     double expected[kMaxEssiNumbers] = {};
     for (int i = 0; i < count; ++i) {
-      const long magnitude = static_cast<long>(random() % 1000000000);
-      const int sign = random() % 2 == 0 ? -1 : 1;
-      line += (sign < 0 ? "-" : "+") + std::to_string(magnitude);
-      expected[i] = static_cast<double>(sign * magnitude) / 10.0;
+      line += (whole[i] < 0 ? "-" : "+") + std::to_string(whole[i] < 0 ? -whole[i] : whole[i]);
+      expected[i] = static_cast<double>(whole[i]) / 10.0;
     }
     EssiReader reader;
     reader.Next("81");

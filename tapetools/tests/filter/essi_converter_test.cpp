@@ -11,18 +11,25 @@
 #include "platform/text/c_locale.h"
 #include "tapetools/tape/tape_loader.h"
 #include "tapetools/tests/filter/filter_test_helpers.h"
+#include "tapetools/tests/filter/word_address_programs.h"
 
 namespace korv {
 namespace {
 
+using testing::GeneratedProgram;
+using testing::GenerateWordAddressProgram;
+using testing::kProgramShapes;
 using testing::Lines;
+using testing::PlannedMove;
+using testing::ProgramShape;
+using testing::ProgramShapeName;
 using testing::RunFilterOn;
 
 TEST(EssiConverterTest, WorkedExample) {
   std::string tape = Lines({"%", "N10 G90", "N20 G0 X100 Y50", "N30 M4", "N40 G1 X200",
                             "N50 G2 X250 Y100 I0 J50", "N60 M3", "N70 M2", "%"});
   EXPECT_EQ(RunFilterOn(ConvertWordAddressToEssi, tape, {}),
-            Lines({"%", "81", "5", "+1000+500", "6", "7", "+2000+500", "+2500+1000+0+500-", "8", "63", "%", "/"}));
+            Lines({"%", "81", "5", "+1000+500", "6", "7", "+2000+500", "+2500+1000+2000+1000-", "8", "63", "%", "/"}));
 }
 
 TEST(EssiConverterTest, BlocksTranslate) {
@@ -42,6 +49,10 @@ TEST(EssiConverterTest, BlocksTranslate) {
       {"dwell keeps F", {"G4 F2.6", "G4", "F1.4 G04"}, {"41+3", "41+3", "41+1"}},
       {"numeric start writes nothing", {"100", "X5 Y5"}, {"5", "+50+50", "6"}},
       {"arcs", {"G3 X-1 Y-0.04 I0.5 J-2.56"}, {"-10+0+5-26+"}},
+      // A block's mode word is written after its move: the arc is read
+      // in the mode before it, the next one after 81, its centre absolute.
+      {"an arc's centre as the tape's mode reads it", {"G91", "G2 X10 Y0 I5 J0 G90", "G2 X30 Y0 I10 J0"},
+       {"82", "+100+0+50+0-", "81", "+300+0+200+0-"}},
       {"fractional motion G writes no motion", {"G1.5 X5"}, {}},
       {"G codes", {"G40", "G42", "G70", "G71", "G97", "G98", "G17", "G4.5"}, {"38", "30", "70", "71", "97", "98"}},
       {"M codes around a move",
@@ -129,125 +140,106 @@ TEST(EssiConverterTest, FormatsValuesAndProgramNumbers) {
   EXPECT_EQ(FormatProgramNumber(5, "9999999999"), std::string(254, '0') + "5");
 }
 
-// One move of a word-address program, as it means it: a line, or an arc
-// about its centre (I and J from the arc's start in either mode).
-struct PlannedMove {
-  bool arc = false;
-  double sx = 0, sy = 0, ex = 0, ey = 0, cx = 0, cy = 0;
-  bool clockwise = false;
-};
-
 std::string PlannedText(const PlannedMove& m) {
   return m.arc ? FormatC("arc (%.4f,%.4f)-(%.4f,%.4f) c (%.4f,%.4f) %s", m.sx, m.sy, m.ex, m.ey, m.cx, m.cy,
                          m.clockwise ? "cw" : "ccw")
                : FormatC("line (%.4f,%.4f)-(%.4f,%.4f)", m.sx, m.sy, m.ex, m.ey);
 }
 
-struct GeneratedProgram {
-  std::vector<std::string> lines;
-  std::vector<PlannedMove> moves;
-};
+// An arc out of round as a reader is to make it: through both ends at the
+// mean of their distances from the centre meant, its centre on the side
+// of the chord that centre lies on.
+std::string ThroughEndsText(double sx, double sy, double ex, double ey, double radius, double side, bool clockwise) {
+  return FormatC("arc (%.4f,%.4f)-(%.4f,%.4f) through both ends r %.4f side %d %s", sx, sy, ex, ey, radius,
+                 side > 0 ? 1 : -1, clockwise ? "cw" : "ccw");
+}
 
-// A program of cuts in absolute or incremental words, on a grid of tenths
-// of a millimetre: a rapid to each cut, then lines, arcs both ways (their
-// ends on their circles to the tenth) and full circles. An absolute program
-// ends with a half circle that tells how the tape gives its centres: one
-// whose ends lie at unequal distances from its I and J taken as a point.
-// A tape whose arcs all are full circles, or too short for the ends'
-// distances to differ, cannot tell (the import names such arcs).
-GeneratedProgram Generate(std::mt19937& random, bool incremental) {
-  auto tenths = [&random](int from, int to) {
-    return static_cast<double>(from + static_cast<int>(random() % static_cast<unsigned>(to - from + 1))) / 10;
-  };
-  GeneratedProgram p;
-  p.lines = {"%", incremental ? "G91" : "G90"};
-  double x = 0, y = 0;
-  auto words = [&](double ex, double ey) {
-    return incremental ? FormatC("X%.1f Y%.1f", ex - x, ey - y) : FormatC("X%.1f Y%.1f", ex, ey);
-  };
-  const int cuts = 1 + static_cast<int>(random() % 3);
-  for (int cut = 0; cut < cuts; ++cut) {
-    const double tx = tenths(0, 20000), ty = tenths(0, 10000);
-    p.lines.push_back("G0 " + words(tx, ty));
-    p.moves.push_back({false, x, y, tx, ty});
-    x = tx;
-    y = ty;
-    p.lines.push_back("M4");
-    const int count = 1 + static_cast<int>(random() % 6);
-    for (int n = 0; n < count; ++n) {
-      const int kind = static_cast<int>(random() % 4);
-      if (kind == 0) {
-        const double ex = x + tenths(-5000, 5000), ey = y + tenths(-5000, 5000);
-        p.lines.push_back("G1 " + words(ex, ey));
-        p.moves.push_back({false, x, y, ex, ey});
-        x = ex;
-        y = ey;
-        continue;
+double Side(double sx, double sy, double ex, double ey, double cx, double cy) {
+  return (ex - sx) * (cy - sy) - (ey - sy) * (cx - sx);
+}
+
+std::string MeantText(const PlannedMove& m) {
+  if (!m.outOfRound) return PlannedText(m);
+  const double radius = (std::hypot(m.sx - m.cx, m.sy - m.cy) + std::hypot(m.ex - m.cx, m.ey - m.cy)) / 2;
+  return ThroughEndsText(m.sx, m.sy, m.ex, m.ey, radius, Side(m.sx, m.sy, m.ex, m.ey, m.cx, m.cy), m.clockwise);
+}
+
+// What the viewer drew of a tape, its lines and arcs as the program's
+// moves; an arc the program has out of round as made through both ends.
+std::vector<std::string> ViewerMoves(const std::string& essi, const std::vector<PlannedMove>& meant,
+                                     std::vector<std::string>& messages) {
+  TapeEntityList entities;
+  TapeDisplaySwitches switches;
+  EXPECT_EQ(LoadTapeText(essi, entities, switches, [&messages](const std::string& m) { messages.push_back(m); }),
+            kDialectEssi);
+  std::vector<std::string> read;
+  for (const auto& entity : entities) {
+    if (const auto* line = dynamic_cast<const CLine*>(entity.get())) {
+      read.push_back(PlannedText({false, line->LStart.X, line->LStart.Y, line->LEnd.X, line->LEnd.Y}));
+    } else if (const auto* arc = dynamic_cast<const CArc*>(entity.get())) {
+      const CPoint s = arc->AStart, e = arc->AEnd, c = arc->ACentre;
+      const bool throughEnds = read.size() < meant.size() && meant[read.size()].outOfRound;
+      const double rs = std::hypot(s.X - c.X, s.Y - c.Y), re = std::hypot(e.X - c.X, e.Y - c.Y);
+      if (throughEnds && std::fabs(rs - re) < 1e-6) {
+        read.push_back(ThroughEndsText(s.X, s.Y, e.X, e.Y, rs, Side(s.X, s.Y, e.X, e.Y, c.X, c.Y), arc->ADirection == 1));
+      } else {
+        read.push_back(PlannedText({true, s.X, s.Y, e.X, e.Y, c.X, c.Y, arc->ADirection == 1}));
       }
-      double i = 0, j = 0;
-      while (std::hypot(i, j) < 1) {
-        i = tenths(-3000, 3000);
-        j = tenths(-3000, 3000);
-      }
-      const double cx = x + i, cy = y + j, r = std::hypot(i, j);
-      double ex = x, ey = y;
-      if (kind != 3) {
-        const double angle = static_cast<double>(random() % 3600) * std::acos(-1.0) / 1800;
-        ex = std::round((cx + r * std::cos(angle)) * 10) / 10;
-        ey = std::round((cy + r * std::sin(angle)) * 10) / 10;
-        if (std::hypot(ex - x, ey - y) < 0.5) continue;
-      }
-      const bool clockwise = kind == 1 || (kind == 3 && random() % 2 == 0);
-      p.lines.push_back(FormatC("%s %s I%.1f J%.1f", clockwise ? "G2" : "G3", words(ex, ey).c_str(), i, j));
-      p.moves.push_back({true, x, y, ex, ey, cx, cy, clockwise});
-      x = ex;
-      y = ey;
     }
-    if (!incremental && cut == cuts - 1) {
-      double i = 0, j = 0;
-      while (std::hypot(i, j) < 50 ||
-             std::fabs(std::hypot(i - x, j - y) - std::hypot(i - x - 2 * i, j - y - 2 * j)) < 1) {
-        i = tenths(-3000, 3000);
-        j = tenths(-3000, 3000);
-      }
-      const double ex = x + 2 * i, ey = y + 2 * j;
-      p.lines.push_back(FormatC("G3 %s I%.1f J%.1f", words(ex, ey).c_str(), i, j));
-      p.moves.push_back({true, x, y, ex, ey, x + i, y + j, false});
-      x = ex;
-      y = ey;
-    }
-    p.lines.push_back("M3");
   }
-  p.lines.push_back("%");
-  return p;
+  return read;
 }
 
 // The viewer's reading of the filter's ESSI, move by move, is the
-// word-address program's: in absolute output too, whose centres the
-// filter writes from the arcs' starts.
+// word-address program's, in both modes, over programs of holes only,
+// arcs only, a circle alone, and arcs out of round with holes after them:
+// an arc out of round is drawn through both ends and named, and moves no
+// other.
 TEST(EssiConverterTest, TheViewerReadsTheConvertedProgramAsTheWordAddressProgramMeansIt) {
   std::mt19937 random(20261216);
-  for (int n = 0; n < 300; ++n) {
-    const bool incremental = n % 2 == 1;
-    const GeneratedProgram program = Generate(random, incremental);
-    const std::string essi = RunFilterOn(ConvertWordAddressToEssi, Lines(program.lines), {});
-    TapeEntityList entities;
-    TapeDisplaySwitches switches;
-    ASSERT_EQ(LoadTapeText(essi, entities, switches), kDialectEssi);
-    std::vector<std::string> read;
-    for (const auto& entity : entities) {
-      if (const auto* line = dynamic_cast<const CLine*>(entity.get())) {
-        read.push_back(PlannedText({false, line->LStart.X, line->LStart.Y, line->LEnd.X, line->LEnd.Y}));
-      } else if (const auto* arc = dynamic_cast<const CArc*>(entity.get())) {
-        read.push_back(PlannedText({true, arc->AStart.X, arc->AStart.Y, arc->AEnd.X, arc->AEnd.Y, arc->ACentre.X,
-                                    arc->ACentre.Y, arc->ADirection == 1}));
+  for (const ProgramShape shape : kProgramShapes) {
+    for (int n = 0; n < 40; ++n) {
+      const bool incremental = n % 2 == 1;
+      const GeneratedProgram program = GenerateWordAddressProgram(random, incremental, shape);
+      const std::string essi = RunFilterOn(ConvertWordAddressToEssi, Lines(program.lines), {});
+      std::vector<std::string> messages;
+      const std::vector<std::string> read = ViewerMoves(essi, program.moves, messages);
+      std::vector<std::string> meant;
+      for (const PlannedMove& m : program.moves) meant.push_back(MeantText(m));
+      ASSERT_EQ(read, meant) << ProgramShapeName(shape) << (incremental ? ", incremental" : ", absolute")
+                             << " program " << n << ":\n"
+                             << Lines(program.lines) << "its ESSI:\n"
+                             << essi;
+      ASSERT_EQ(messages.size(), program.outOfRound > 0 ? 1u : 0u) << essi;
+      if (program.outOfRound > 0) {
+        EXPECT_NE(messages[0].find(program.outOfRound == 1 ? "1 arc drawn through both ends"
+                                                           : FormatC("%d arcs drawn", program.outOfRound)),
+                  std::string::npos)
+            << messages[0];
       }
     }
-    std::vector<std::string> meant;
-    for (const PlannedMove& m : program.moves) meant.push_back(PlannedText(m));
-    ASSERT_EQ(read, meant) << (incremental ? "incremental" : "absolute") << " program " << n << ":\n"
-                           << Lines(program.lines) << "its ESSI:\n" << essi;
   }
+}
+
+// A plate of 200 x 100 mm with two holes of 30 mm, converted in absolute
+// mode: the holes are drawn in place, with no word.
+TEST(EssiConverterTest, TheHolesOfAnAbsoluteProgramAreDrawnInPlace) {
+  const std::vector<std::string> plate = {"%",         "G90",        "G0 X0 Y0",  "M4",  "G1 X200 Y0",
+                                          "X200 Y100", "X0 Y100",    "X0 Y0",     "M3",  "G0 X35 Y50",
+                                          "M4",        "G2 X35 Y50 I15 J0",        "M3",  "G0 X135 Y50",
+                                          "M4",        "G2 X135 Y50 I15 J0",       "M3",  "%"};
+  const std::string essi = RunFilterOn(ConvertWordAddressToEssi, Lines(plate), {});
+  std::vector<std::string> messages;
+  std::vector<std::string> holes;
+  for (const std::string& move : ViewerMoves(essi, {}, messages)) {
+    if (move.rfind("arc", 0) == 0) holes.push_back(move);
+  }
+  EXPECT_EQ(holes, (std::vector<std::string>{
+                       PlannedText({true, 35, 50, 35, 50, 50, 50, true}),
+                       PlannedText({true, 135, 50, 135, 50, 150, 50, true}),
+                   }))
+      << essi;
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text/c_locale.h"
 #include "tapetools/tests/tape/tape_test_helpers.h"
 
 namespace korv {
@@ -36,10 +37,14 @@ TEST(EssiParserTest, TapesBecomeEntities) {
         "line (100,0)-(110,-5) rgb 0,127,0 style 3 width 1 kerf 0"}},
       {"absolute arc centre", {"81", "+100+100+100+0+"},
        {"arc (0,0)-(10,10) c (10,0) dir 0 rgb 0,127,0 style 3 width 1 kerf 0"}},
-      // As the filter writes a word-address program's I and J in either mode.
-      {"an absolute arc's centre is from its start", {"81", "+1000+0", "+2000+1000+1000+0+"},
+      {"an incremental arc centre", {"82", "+100+0", "+100+100+0+100+"},
+       {"line (0,0)-(10,0) rgb 0,127,0 style 3 width 1 kerf 0",
+        "arc (10,0)-(20,10) c (10,10) dir 0 rgb 0,127,0 style 3 width 1 kerf 0"}},
+      // Its centre only true from its start: the mode says absolute, and
+      // the arc is drawn through both ends.
+      {"an absolute arc's centre is absolute", {"81", "+1000+0", "+2000+1000+1000+0+"},
        {"line (0,0)-(100,0) rgb 0,127,0 style 3 width 1 kerf 0",
-        "arc (100,0)-(200,100) c (200,0) dir 0 rgb 0,127,0 style 3 width 1 kerf 0"}},
+        "arc (100,0)-(200,100) c (150,50) dir 0 rgb 0,127,0 style 3 width 1 kerf 0"}},
       {"90 and 91 as 81 and 82", {"90", "+1000+0", "+2000+0", "91", "+100+0"},
        {"line (0,0)-(100,0) rgb 0,127,0 style 3 width 1 kerf 0",
         "line (100,0)-(200,0) rgb 0,127,0 style 3 width 1 kerf 0",
@@ -77,6 +82,29 @@ TEST(EssiParserTest, TapesBecomeEntities) {
     auto loaded = LoadTape(Tape(c.lines));
     EXPECT_EQ(loaded.dialect, kDialectEssi) << c.name;
     EXPECT_EQ(Describe(loaded.entities), c.entities) << c.name;
+  }
+}
+
+// The arcs whose ends lie at unequal distances from their centre are
+// named in one message after the tape: how many, and the line of the
+// first, counted in the file as it stands (header and comments too).
+TEST(EssiParserTest, ArcsDrawnThroughBothEndsAreNamedOnce) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"true arcs only", {"81", "+1000+0", "+2000+1000+1000+1000+", "82", "+0+0+100+0+"}, {}},
+      {"one, 0.49 mm out of round", {"-HEADER", "* a comment", "82", "+1000+0", "+1000+0+504.9+0+"},
+       {FormatC(kEssiArcDrawnThroughEndsFormat, 0.3, std::size_t{5})}},
+      {"three", {"81", "+1000+0", "+2000+0+1504.9+0+", "* a comment", "+3000+0+2504.9+0+", "+4000+0+3504.9+0+"},
+       {FormatC(kEssiArcsDrawnThroughEndsFormat, 3LL, 0.3, std::size_t{3})}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto loaded = LoadTape(Tape(c.lines));
+    EXPECT_EQ(loaded.dialect, kDialectEssi);
+    EXPECT_EQ(loaded.messages, c.messages);
   }
 }
 

@@ -24,7 +24,8 @@ struct Tape {
 };
 const Tape kTapes[] = {
     {"essi move", "7\r\n+@+5000\r\n+0+@\r\n8\r\n"},
-    {"essi arc", "+@+0+@+0-\r\n+0+0+@+@+\r\n"},
+    // A quarter circle and a full one: true arcs, whatever the number.
+    {"essi arc", "+@+@+@+0-\r\n+0+0+@+@+\r\n"},
     {"num line", "%1\r\nG71G90\r\nG1X@Y20\r\nG1X10Y@F@\r\nM30\r\n"},
     {"num arc", "%1\r\nG71G91\r\nG2X10Y0I@J0\r\nG3X@Y0I5J@\r\nM30\r\n"},
     {"farley", "G59\r\nG1X@Y5\r\nG2X5Y@I@J0\r\n"},

@@ -6,6 +6,7 @@
 
 #include "platform/testing/memory_budget.h"
 #include "platform/win/window.h"
+#include "tapetools/tape/essi_parser.h"
 #include "tapetools/tests/viewer/viewer_fixture.h"
 #include "tapetools/viewer/zoom_cursor.h"
 
@@ -402,9 +403,14 @@ TEST_F(ViewWindowTest, ATapeThatRunsOutOfMemorySaysSoAndTheOtherTapesStay) {
 }
 
 TEST_F(ViewWindowTest, ASmallEssiTapeLooksAsItShould) {
+  // Its arc's ends lie 20 and 44.7 mm from the centre the tape gives: it
+  // is drawn through both ends, and named.
   WriteTape("SMALL.TAP",
             "5\r\n+100+100\r\n6\r\n7\r\n+800\r\n+0+400\r\n-400+0+0+200-\r\n-400\r\n+0-400\r\n8\r\n");
+  ScriptMessageBoxAnswer(kAnswerOk);
   FrmView& view = Open("SMALL.TAP");
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].text, UnevenEssiArcsText(1, 7));
   // A client area of 320 x 240 pixels inside the window's caption and border.
   view.Move(0, 0, 4920, 3990);
   driver_.Pump();
