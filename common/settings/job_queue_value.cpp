@@ -6,12 +6,17 @@
 #include <system_error>
 
 #include "common/settings/own_ini.h"
+#include "common/settings/program_id_counter.h"
+#include "common/settings/settings.h"
 #include "platform/clock/clock.h"
-#include "platform/fs/atomic_file.h"
-#include "platform/fs/file_lock.h"
 #include "platform/forms/runtime/date_time.h"
 #include "platform/forms/runtime/job_line.h"
+#include "platform/forms/runtime/transaction_log.h"
+#include "platform/fs/atomic_file.h"
+#include "platform/fs/file_lock.h"
 #include "platform/fs/whole_file_read.h"
+#include "platform/fs/win_path.h"
+#include "platform/fs/windows_dir.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/blanks.h"
@@ -35,135 +40,187 @@ bool IsPostsOwnJob(const IniKeyLine& job, std::string_view ownQueue, std::string
   return EqualsAsciiNoCase(job.section, ownQueue) && EqualsAsciiNoCase(StoredIniKey(job.key), StoredIniKey(ownJob));
 }
 
-// The jobs of the text whose tape is `tapePath`, in text order; the jobs
-// `left` picks are left out.
-std::vector<IniKeyLine> JobsNamingTapeIn(std::string_view text, std::string_view tapePath,
-                                         const std::function<bool(const IniKeyLine&)>& left) {
+// The job lines of the text, other than the post's own, whose tape (the
+// value's first field, compared without regard to case) is the post's: what
+// the user is asked about. A line the job list takes for a comment is no job.
+std::vector<IniKeyLine> OtherJobsNamingTape(std::string_view text, const TapeWithJob& post) {
   std::vector<IniKeyLine> jobs;
-  if (tapePath.empty()) return jobs;
+  if (post.tapePath.empty()) return jobs;
   for (IniKeyLine& job : ReadIniKeyLines(text)) {
-    // A line the job list takes for a comment is no job.
-    if (job.key.front() == ';' || left(job)) continue;
+    if (job.key.front() == ';' || IsPostsOwnJob(job, post.queue, post.job)) continue;
     const std::string_view tape = TrimBlanks(std::string_view(job.value).substr(0, job.value.find(',')));
-    if (EqualsAsciiNoCase(tape, tapePath)) jobs.push_back(std::move(job));
+    if (EqualsAsciiNoCase(tape, post.tapePath)) jobs.push_back(std::move(job));
   }
   return jobs;
 }
 
-// The queues of those jobs, each named once as the text spells it.
-std::vector<std::string> QueuesNamingTapeIn(std::string_view text, std::string_view tapePath,
-                                            const std::function<bool(const IniKeyLine&)>& left) {
-  std::vector<std::string> queues;
-  for (const IniKeyLine& job : JobsNamingTapeIn(text, tapePath, left)) {
-    const bool named = std::any_of(queues.begin(), queues.end(),
-                                   [&](const std::string& queue) { return EqualsAsciiNoCase(queue, job.section); });
-    if (!named) queues.push_back(job.section);
-  }
-  return queues;
+bool SameJobLines(const std::vector<IniKeyLine>& a, const std::vector<IniKeyLine>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const IniKeyLine& x, const IniKeyLine& y) {
+    return x.section == y.section && x.key == y.key && x.value == y.value;
+  });
 }
 
-}  // namespace
-
-std::vector<std::string> QueuesNamingTape(const std::filesystem::path& file, std::string_view tapePath,
-                                          std::string_view ownQueue) {
+std::string ListJobs(const std::vector<QueuedJobName>& jobs) {
   std::string text;
-  if (file.empty() || !ReadWholeFile(file, text)) return {};
-  return QueuesNamingTapeIn(text, tapePath,
-                            [&](const IniKeyLine& job) { return EqualsAsciiNoCase(job.section, ownQueue); });
-}
-
-std::vector<std::string> QueuesNamingTapeForOtherJobs(std::string_view text, std::string_view tapePath,
-                                                      std::string_view ownQueue, std::string_view ownJob) {
-  return QueuesNamingTapeIn(text, tapePath,
-                            [&](const IniKeyLine& job) { return IsPostsOwnJob(job, ownQueue, ownJob); });
-}
-
-std::string TapeQueuedElsewhereQuestion(std::string_view tapePath, const std::vector<std::string>& queues) {
-  const std::size_t slash = tapePath.find_last_of("\\/:");
-  std::string text(slash == std::string_view::npos ? tapePath : tapePath.substr(slash + 1));
-  text += " is queued for ";
-  for (std::size_t i = 0; i < queues.size(); ++i) {
-    if (i > 0) text += i + 1 == queues.size() ? " and " : ", ";
-    text += queues[i];
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (i > 0) text += i + 1 == jobs.size() ? " and " : ", ";
+    text += "job " + jobs[i].job + " for " + jobs[i].queue;
   }
-  text += ". Replace it?";
   return text;
 }
 
-namespace {
+// The job queue file as read under its lock.
+enum class QueueText { kRead, kMissing, kUnreadable };
 
-// The job lines of the text, other than the post's own, that name its tape:
-// what the user is asked about. Kept whole, so that a question answered
-// for one set of jobs is not taken for another.
-std::vector<std::string> OtherJobsNamingTape(std::string_view text, const TapeWithJob& post) {
-  std::vector<std::string> jobs;
-  const auto own = [&](const IniKeyLine& job) { return IsPostsOwnJob(job, post.queue, post.job); };
-  for (const IniKeyLine& job : JobsNamingTapeIn(text, post.tapePath, own)) {
-    jobs.push_back(job.section + '\n' + job.key + '\n' + job.value);
+QueueText ReadQueueText(const std::filesystem::path& file, std::string& text, std::string* error) {
+  text.clear();
+  std::error_code ec;
+  if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) {
+    return QueueText::kMissing;
   }
-  return jobs;
+  if (const WholeFileRead read = ReadWholeFile(file, text); !read) {
+    text.clear();
+    if (error != nullptr) *error = "cannot read " + file.string() + ": " + WholeFileReadError(read);
+    return QueueText::kUnreadable;
+  }
+  return QueueText::kRead;
 }
 
+// Closes and removes the tape's temporary file unless it was put in place.
+struct PendingTape {
+  TempFile temp;
+  ~PendingTape() { DiscardTempFile(temp); }
+};
+
 }  // namespace
+
+std::string TapeReplaceQuestion(std::string_view tapePath, const std::vector<QueuedJobName>& jobs) {
+  const std::size_t slash = tapePath.find_last_of("\\/:");
+  std::string text(slash == std::string_view::npos ? tapePath : tapePath.substr(slash + 1));
+  text += " is queued as " + ListJobs(jobs) + ".\n";
+  text += jobs.size() == 1 ? "Replace it and remove that job from its queue?"
+                           : "Replace it and remove those jobs from their queues?";
+  return text;
+}
+
+std::filesystem::path PostTransactionLogFile() {
+  const std::filesystem::path windows = WindowsDirectory();
+  std::optional<std::filesystem::path> settings = ResolveUnder(windows, "jobqueue32.ini");
+  std::error_code ec;
+  if (!settings || !std::filesystem::is_regular_file(*settings, ec)) settings = ResolveUnder(windows, "jobqueue.ini");
+  if (!settings || GetPrivateProfileInt("JobQueue", "TransactionLogging", 0, *settings) != -1) return {};
+  const Configuration& config = ProgramConfiguration();
+  const std::string log = config.system.NestHomeDrive + config.system.NestRootDir + "\\YARLOW.LOG";
+  return HostPathFor(ApplyRemoteDrive(log, config.system.RemoteDrive, config.user.CurrentProdDrive));
+}
 
 TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function<bool(const std::string&)>& confirm,
                                     const std::function<void()>& whileWaiting) {
   TapeWithJobOutcome outcome;
+  // The tape's bytes are written and flushed before the lock is taken: the
+  // lock is held only for the checks, the tape's rename and the job line.
+  PendingTape tape{WriteFlushedTempFile(post.tapeFile, post.tapeBytes, &outcome.error)};
+  if (tape.temp.fd < 0) {
+    outcome.cause = errno;
+    outcome.result = TapeWithJobResult::kTapeFailed;
+    return outcome;
+  }
   FileLock lock;
   // The jobs naming the tape that the user agreed to replace. The question
   // is asked with the lock let go, so a box left open stops neither the DNC
   // server's job updates nor other posts; the tape and job are written only
   // under the lock, once the jobs found there are the ones agreed to. A job
   // another post queued meanwhile is asked about again.
-  std::vector<std::string> agreed;
+  std::vector<IniKeyLine> agreed;
+  std::vector<IniKeyLine> others;
+  std::string text;
+  QueueText read = QueueText::kMissing;
+  std::string readError;
   for (;;) {
-    std::string text;
     if (!post.queueFile.empty()) {
       // Nothing is read for the write, nor written, without the lock: a
       // lock file that cannot be made, opened or locked is a refusal.
       const LockState locked = lock.AcquireWithin(post.queueFile, kSharedFileLockWaitMs, whileWaiting, &outcome.error);
       if (locked != LockState::kAcquired) {
-        outcome.result = locked == LockState::kBusy ? TapeWithJobResult::kQueueBusy : TapeWithJobResult::kQueueRefused;
+        outcome.result = locked == LockState::kBusy ? TapeWithJobResult::kQueueBusy : TapeWithJobResult::kQueueLockFailed;
         return outcome;
       }
-      // A queue file that cannot be read names no tape; its job write fails.
-      if (!ReadWholeFile(post.queueFile, text)) text.clear();
+      read = ReadQueueText(post.queueFile, text, &readError);
     }
-    const std::vector<std::string> others = OtherJobsNamingTape(text, post);
-    const bool allAgreed = std::all_of(others.begin(), others.end(), [&](const std::string& job) {
-      return std::find(agreed.begin(), agreed.end(), job) != agreed.end();
-    });
-    if (allAgreed) break;
+    others = OtherJobsNamingTape(text, post);
+    if (others.empty() || SameJobLines(others, agreed)) break;
     lock.Release();
-    const std::vector<std::string> queues = QueuesNamingTapeForOtherJobs(text, post.tapePath, post.queue, post.job);
-    if (!confirm(TapeQueuedElsewhereQuestion(post.tapePath, queues))) {
+    std::vector<QueuedJobName> named;
+    for (const IniKeyLine& job : others) named.push_back({job.section, job.key});
+    if (!confirm(TapeReplaceQuestion(post.tapePath, named))) {
       outcome.result = TapeWithJobResult::kDeclined;
       return outcome;
     }
     agreed = others;
   }
-  if (!WriteFileAtomically(post.tapeFile, post.tapeBytes, &outcome.error)) {
+
+  // The queue file first: once the jobs of the tape's old program are gone
+  // and the post's job is there, the tape is put in place.
+  std::string newText = read == QueueText::kMissing ? std::string(kNewJobQueueFileText) : text;
+  for (const IniKeyLine& job : others) {
+    newText = RemoveIniKeyText(newText, job.section, job.key);
+    outcome.removed.push_back({job.section, job.key});
+  }
+  std::string jobError;
+  const bool updateQueue = post.queueJob || !others.empty();
+  if (post.queueJob) {
+    const std::string value = NewJobQueueValue(post.tapePath, post.queueFile);
+    if (post.queueFile.empty()) {
+      jobError = "The job queue file cannot be reached.";
+    } else if (!IsStorableJobValue(value)) {
+      jobError = "The tape path is too long for the job queue file.";
+    } else if (!IsSafeIniText(post.queue) || !IsSafeIniText(post.job) || !IsSafeIniText(value)) {
+      jobError = "line breaks or NUL in a section, key or value";
+    } else {
+      newText = RewriteIniText(newText, post.queue, post.job, value);
+    }
+  }
+  if (jobError.empty() && read == QueueText::kUnreadable && updateQueue) jobError = readError;
+  bool queueUpdated = false;
+  if (jobError.empty() && updateQueue) {
+    queueUpdated = WriteFileAtomically(post.queueFile, newText, &jobError);
+    // Replaced with only its folder's flush failing, the file is as good as
+    // updated for the tape: the failure is told all the same.
+    std::string now;
+    if (!queueUpdated) queueUpdated = ReadQueueText(post.queueFile, now, nullptr) == QueueText::kRead && now == newText;
+  }
+  if (!jobError.empty()) {
+    outcome.error = jobError;
+    outcome.result = TapeWithJobResult::kJobFailed;
+    if (!queueUpdated) {
+      outcome.removed.clear();
+      // A job left naming the tape would be served the new program.
+      if (!others.empty()) return outcome;
+    }
+  }
+  bool folderFlushFailed = false;
+  if (!PlaceFlushedTempFile(tape.temp, post.tapeFile, &outcome.error)) {
     outcome.cause = errno;
     outcome.result = TapeWithJobResult::kTapeFailed;
-    return outcome;
+    std::string now;
+    if (!ReadWholeFile(post.tapeFile, now) || now != post.tapeBytes) {
+      // The queue file is put back as it was, naming the tape as it is.
+      if (queueUpdated && read == QueueText::kRead) WriteFileAtomically(post.queueFile, text);
+      outcome.removed.clear();
+      return outcome;
+    }
+    // Only the folder's flush failed: the tape is in place, as the queue
+    // file now says; the failure is told all the same.
+    folderFlushFailed = true;
   }
-  outcome.result = TapeWithJobResult::kWritten;
-  if (!post.queueJob) return outcome;
-  outcome.result = TapeWithJobResult::kJobFailed;
-  if (post.queueFile.empty()) {
-    outcome.error = "The job queue file cannot be reached.";
-    return outcome;
+  outcome.tapeWritten = true;
+  lock.Release();
+  if (!post.transactionLog.empty()) {
+    for (const QueuedJobName& job : outcome.removed) {
+      AppendTransactionLogLine(post.transactionLog, kJobQueueLogTag, JobDeletedLogText(job.queue, job.job));
+    }
   }
-  const std::string value = NewJobQueueValue(post.tapePath, post.queueFile);
-  if (!IsStorableJobValue(value)) {
-    outcome.error = "The tape path is too long for the job queue file.";
-    return outcome;
-  }
-  outcome.error.clear();
-  if (WriteIniValueHoldingLock(post.queue, post.job, value, post.queueFile, &outcome.error, kNewJobQueueFileText) ==
-      1) {
-    outcome.result = TapeWithJobResult::kWritten;
-  }
+  if (jobError.empty() && !folderFlushFailed) outcome.result = TapeWithJobResult::kWritten;
   return outcome;
 }
 

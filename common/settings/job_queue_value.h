@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win/win_types.h"
+
 namespace korv {
 
 // The tape's path and ", 0"; then ", " and the stamp of the moment when the
@@ -15,30 +17,46 @@ namespace korv {
 // its first job is stamped too.
 std::string NewJobQueueValue(std::string_view tapePath, const std::filesystem::path& file);
 
-// The queues of the job queue file, other than `ownQueue`, that hold a job
-// whose tape is `tapePath` (the job value's first field, compared without
-// regard to case), each named once as the file spells it, in file order.
-// A post that writes that tape anew would serve those queues' machines a
-// tape made for another one. None when the file cannot be read.
-std::vector<std::string> QueuesNamingTape(const std::filesystem::path& file, std::string_view tapePath,
-                                          std::string_view ownQueue);
+// A job of the job queue file: its queue and its name, as the file spells
+// them.
+struct QueuedJobName {
+  std::string queue;
+  std::string job;
+};
 
-// The queues of the job queue text that hold a job whose tape is
-// `tapePath`, as QueuesNamingTape finds them, leaving out only the job
-// `ownJob` of `ownQueue` (the post's own earlier job, compared as stored
-// keys without regard to case): a job of its own queue under another
-// program number counts.
-std::vector<std::string> QueuesNamingTapeForOtherJobs(std::string_view text, std::string_view tapePath,
-                                                      std::string_view ownQueue, std::string_view ownJob);
+// The question a post asks before it writes a tape that queued jobs other
+// than its own name, with the tape by its file name and each job by its
+// number and queue: "P102.TAP is queued as job 11 for Plasma.\nReplace it
+// and remove that job from its queue?". Yes removes them with the tape's
+// old program, so no machine is served a program it did not ask for.
+std::string TapeReplaceQuestion(std::string_view tapePath, const std::vector<QueuedJobName>& jobs);
+// The question's box: Yes and No, No the default button, so a question
+// answered with Enter removes no job.
+inline constexpr unsigned kTapeReplaceQuestionStyle = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
 
-// "<tape> is queued for <queue>. Replace it?": the question a post asks
-// before it writes a tape that other queues name. The tape by its file name.
-std::string TapeQueuedElsewhereQuestion(std::string_view tapePath, const std::vector<std::string>& queues);
+// What a post tells when WriteTapeWithJob writes nothing: the job queue
+// file stayed locked (the file and the tape by their drive paths), its lock
+// could not be taken (the file, why and the tape); and the line that ends
+// the box of a job that could not be queued when the tape was not written.
+inline constexpr const char* kQueueBusyText =
+    "The job queue file %s is in use by another program.\nThe tape %s was not written.";
+inline constexpr const char* kQueueLockFailedText =
+    "The job queue file %s cannot be locked:\n%s\nThe tape %s was not written.";
+inline constexpr const char* kTapeNotWrittenText = "\nThe tape %s was not written.";
+
+// The transaction log a post notes the jobs it removed in, as the job queue
+// manager notes a delete: the host path of the site's log (its home drive
+// and root, through the remote drive as the job queue file is reached),
+// when this workstation's job queue settings (jobqueue32.ini, else
+// jobqueue.ini, in the Windows directory) have transaction logging on;
+// empty otherwise.
+std::filesystem::path PostTransactionLogFile();
 
 // A tape written with its job as one step under the job queue file's lock:
-// the jobs naming the tape are looked for, and the tape and the job written,
-// while no other post can write the queue, so two posts of one tape name
-// never both write it unasked.
+// the jobs naming the tape are looked for, the jobs the user agreed to
+// replace removed, and the tape and the job written, while no other post
+// can write the queue, so two posts of one tape name never both write it
+// unasked and no job is left naming a tape of another program.
 struct TapeWithJob {
   std::filesystem::path tapeFile;   // the host file of the tape
   std::string_view tapeBytes;
@@ -47,29 +65,41 @@ struct TapeWithJob {
   std::string queue;                // the post's queue
   std::string job;                  // the post's job name (program id)
   bool queueJob = false;            // whether the job is written
+  // Where the jobs removed are noted (PostTransactionLogFile); empty: they
+  // are not.
+  std::filesystem::path transactionLog;
 };
 
 enum class TapeWithJobResult {
-  kWritten,      // the tape and (when asked for) the job
-  kDeclined,     // the question was answered No: nothing written
-  kQueueBusy,    // the queue file stayed locked: nothing written
-  kQueueRefused, // the queue file's lock cannot be taken (error says why): nothing written
-  kTapeFailed,   // the tape could not be written: nothing written
-  kJobFailed,    // the tape was written, its job was not
+  kWritten,        // the tape and (when asked for) the job
+  kDeclined,       // the question was answered No: nothing written
+  kQueueBusy,      // the queue file stayed locked: nothing written
+  kQueueLockFailed,  // the queue file's lock could not be taken: nothing written
+  kTapeFailed,     // the tape could not be written: nothing written
+  kJobFailed,      // the queue file could not be updated (see tapeWritten)
 };
 
 struct TapeWithJobOutcome {
   TapeWithJobResult result = TapeWithJobResult::kTapeFailed;
   std::string error;  // what failed
   int cause = 0;      // errno of a tape that could not be written
+  // Whether the tape is in place: after kJobFailed it is only when no job
+  // was to be removed, since a job left naming it would be served it.
+  bool tapeWritten = false;
+  std::vector<QueuedJobName> removed;  // the jobs taken off their queues
 };
 
-// Writes the tape and its job under the job queue file's lock. When jobs
-// other than the post's own name the tape, `confirm` is asked the question
-// (TapeQueuedElsewhereQuestion) with the lock let go, and the jobs are
-// looked for again under the lock: the tape is written only when every job
-// found there is one the user agreed to replace, and asked again otherwise.
-// true replaces the tape. `whileWaiting` runs between tries at the lock.
+// Writes the tape and its job. The tape's bytes go to a temporary file
+// beside it and are flushed before the job queue file's lock is taken; under
+// the lock the jobs naming the tape are looked for, the queue file is
+// updated and the tape renamed into place, so the lock waits for no flush
+// of the tape. When jobs other than the post's own name the tape, `confirm`
+// is asked the question (TapeReplaceQuestion) with the lock let go, and the
+// jobs are looked for again under the lock: the tape is written only when
+// every job found there is one the user agreed to replace, and asked again
+// otherwise. true replaces the tape and removes those jobs in the same
+// update as the post's own job, each noted in `transactionLog`.
+// `whileWaiting` runs between tries at the lock.
 TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function<bool(const std::string&)>& confirm,
                                     const std::function<void()>& whileWaiting = {});
 

@@ -213,6 +213,25 @@ std::string RewriteIniText(std::string_view text, std::string_view section, std:
   return out;
 }
 
+std::string RemoveIniKeyText(std::string_view text, std::string_view section, std::string_view key) {
+  const std::string header = SectionHeader(section);
+  const std::string prefix = KeyPrefix(key);
+  std::string out;
+  out.reserve(text.size());
+  bool inSection = false;
+  for (const TextLine& line : SplitLines(text)) {
+    const std::string upper = UpperAscii(NormaliseIniLine(line.content));
+    if (IsSectionHeader(upper)) {
+      inSection = upper == header;
+    } else if (inSection && !TrimBlanks(key).empty() && upper.compare(0, prefix.size(), prefix) == 0) {
+      continue;
+    }
+    out += line.content;
+    out += line.ending;
+  }
+  return out;
+}
+
 int ReadIniValue(std::string_view section, std::string_view key, std::string_view defaultValue, char* output,
                  int outputSize, const std::filesystem::path& file) {
   if (outputSize < 1) return 0;

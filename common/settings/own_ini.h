@@ -46,6 +46,10 @@ std::vector<IniKeyLine> ReadIniKeyLines(std::string_view text);
 std::string RewriteIniText(std::string_view text, std::string_view section, std::string_view key,
                            std::string_view value);
 
+// The text without the lines of `key` in `section` (every one, should the
+// key or the section stand twice). Other lines keep every byte.
+std::string RemoveIniKeyText(std::string_view text, std::string_view section, std::string_view key);
+
 // The key line as written: the trimmed key, "=" unless it ends with one,
 // then the value.
 std::string FormatIniKeyLine(std::string_view key, std::string_view value);

@@ -131,16 +131,23 @@ class DrillPostProcessor {
   bool ProgIDNumeric() const { return progIDNumeric_ != 0; }
   int ReadProgIDFromTape(std::string* out) const;
   int IsProgIDQueued(std::string_view id);
-  // The queues other than this machine's whose jobs name this tape: writing
-  // it would serve their machines a tape of this dialect.
-  std::vector<std::string> QueuesNamingTapeElsewhere();
-  // 1 when the entry was written or nothing was to be written (no program
-  // ID, no queue file); 0 after a reported failure.
-  int AddJobQueueEntry();
+  // Whether EndPostProcess queues the tape's job in the machine's queue
+  // (the options' To Jobqueue); it does not unless told.
+  void SetQueueJob(bool queue) { queueJob_ = queue; }
   // The value the queue entry gets, or empty (with *error) when the path or
   // program ID holds a character that would break the queue file.
   std::string JobQueueValue(std::string* error);
+  // Writes the tape and, when queued, its job as one step under the job
+  // queue file's lock (WriteTapeWithJob), asking before it replaces a tape
+  // that other jobs name. 1 once the tape is written (its job failing is
+  // told: QueueEntryResult); 0 when it is not, told, or declined.
   int EndPostProcess();
+  // The user would not have the tape replace the one other jobs name:
+  // nothing was written and another name may be given.
+  bool ReplaceDeclined() const { return replaceDeclined_; }
+  // 1 when the job was written or nothing was to be written (not queued, no
+  // program ID, no queue file); 0 after a reported failure.
+  int QueueEntryResult() const { return queueEntryResult_; }
   // Gives up the tape of a failed attempt: nothing is written, an existing
   // tape stays as it was.
   void DiscardTape();
@@ -219,6 +226,10 @@ class DrillPostProcessor {
 
  private:
   int CheckedMessage(const std::string& text, const std::string& caption, UINT type);
+  // Tells that the job of the written tape could not be queued: 0.
+  int QueueFailed(const std::string& why);
+  // The step of EndPostProcess that writes the tape and its job.
+  int WriteTapeAndJob();
   void ShowStatus(const std::string& text);
   void EmitLine(const std::string& line, int toDevice);
   // The tape `base` + `extension` in the component's tape folder, upper
@@ -258,6 +269,9 @@ class DrillPostProcessor {
   int heldToDevice_ = 0;
   bool jobQueueResolved_ = false;
   std::string jobQueueFile_;
+  bool queueJob_ = false;
+  bool replaceDeclined_ = false;
+  int queueEntryResult_ = 1;
   std::string outputFailure_;
 };
 

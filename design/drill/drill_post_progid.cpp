@@ -1,4 +1,7 @@
 // The program ID and the job queue entry.
+#include <cerrno>
+
+#include "common/device/tape_close_text.h"
 #include "common/settings/job_queue_value.h"
 #include "common/settings/own_ini.h"
 #include "common/settings/settings.h"
@@ -88,11 +91,6 @@ int DrillPostProcessor::IsProgIDQueued(std::string_view id) {
   return text.size() >= tapePath_.size() && EqualsAsciiNoCase(text.substr(0, tapePath_.size()), tapePath_) ? 0 : 1;
 }
 
-std::vector<std::string> DrillPostProcessor::QueuesNamingTapeElsewhere() {
-  if (fileFlag == 0 || !tapePathValid_) return {};
-  return QueuesNamingTape(JobQueueHostPath(), tapePath_, queueName_);
-}
-
 std::string DrillPostProcessor::JobQueueValue(std::string* error) {
   if (!IsStorableJobField(tapePath_) || !IsStorableJobName(StoredIniKey(progID_)) ||
       !IsStorableQueueName(queueName_)) {
@@ -107,25 +105,77 @@ std::string DrillPostProcessor::JobQueueValue(std::string* error) {
   return value;
 }
 
-int DrillPostProcessor::AddJobQueueEntry() {
-  if (!progIDSet_) return 1;
-  std::filesystem::path file = JobQueueHostPath();
+int DrillPostProcessor::QueueFailed(const std::string& why) {
+  CheckedMessage(FormatC(kQueueFailedText, tapePath_.c_str(), jobQueueFile_.c_str(), why.c_str()), "Post Processing",
+                 MB_OK | MB_ICONSTOP);
+  return 0;
+}
+
+int DrillPostProcessor::WriteTapeAndJob() {
+  const std::optional<std::filesystem::path> target = ResolveWinPath(tapePath_);
+  if (!target) {
+    CheckedMessage(TapeCloseErrorText(ENOENT, tapePath_), "Post Processing", MB_OK);
+    return 0;
+  }
+  TapeWithJob post;
+  post.tapeFile = *target;
+  post.tapeBytes = tape_;
+  post.tapePath = tapePath_;
+  // A site without a job queue file takes no job; anything else in its
+  // place that cannot take it is told, as a file that refuses it, and so
+  // is a drive of the job queue file that is not there: the tape is
+  // written all the same, as no job can name it there.
+  const std::filesystem::path queueFile = JobQueueHostPath();
+  std::string refusal = DriveProblemText(jobQueueFile_);
+  if (refusal.empty()) post.queueFile = queueFile;
+  post.queue = queueName_;
+  post.job = std::string(StoredIniKey(progID_));
+  post.transactionLog = PostTransactionLogFile();
   std::error_code ec;
-  std::string error = DriveProblemText(jobQueueFile_);
-  // A site without a job queue file takes no entry; anything else in its
-  // place that cannot take the entry is told, as a file that refuses it,
-  // and so is a drive of the job queue file that is not there.
-  if (error.empty() && (file.empty() || std::filesystem::symlink_status(file, ec).type() ==
-                                            std::filesystem::file_type::not_found)) {
-    return 1;
+  const bool noQueueFile =
+      refusal.empty() && (post.queueFile.empty() || std::filesystem::symlink_status(post.queueFile, ec).type() ==
+                                                        std::filesystem::file_type::not_found);
+  const bool queued = queueJob_ && progIDSet_ && !noQueueFile;
+  // An entry no reader could find again is refused before anything is
+  // written; the tape is written all the same.
+  if (queued && refusal.empty()) JobQueueValue(&refusal);
+  post.queueJob = queued && refusal.empty();
+  const TapeWithJobOutcome outcome = WriteTapeWithJob(post, [this](const std::string& question) {
+    return CheckedMessage(question, "Post Processing", kTapeReplaceQuestionStyle) == IDYES;
+  });
+  tapeWritten_ = outcome.tapeWritten;
+  switch (outcome.result) {
+    case TapeWithJobResult::kDeclined:
+      replaceDeclined_ = true;
+      return 0;
+    case TapeWithJobResult::kQueueBusy:
+      CheckedMessage(FormatC(kQueueBusyText, jobQueueFile_.c_str(), tapePath_.c_str()), "Post Processing",
+                     MB_OK | MB_ICONSTOP);
+      return 0;
+    case TapeWithJobResult::kQueueLockFailed:
+      CheckedMessage(FormatC(kQueueLockFailedText, jobQueueFile_.c_str(),
+                             SaidAsWinPath(outcome.error, post.queueFile, jobQueueFile_).c_str(), tapePath_.c_str()),
+                     "Post Processing", MB_OK | MB_ICONSTOP);
+      return 0;
+    case TapeWithJobResult::kTapeFailed:
+      CheckedMessage(TapeCloseErrorText(outcome.cause, tapePath_), "Post Processing", MB_OK);
+      return 0;
+    case TapeWithJobResult::kJobFailed: {
+      const std::string why = refusal.empty() ? SaidAsWinPath(outcome.error, post.queueFile, jobQueueFile_) : refusal;
+      if (!outcome.tapeWritten) {
+        // The jobs the tape was to be taken from are still queued.
+        CheckedMessage(FormatC(kQueueFailedText, tapePath_.c_str(), jobQueueFile_.c_str(), why.c_str()) +
+                           FormatC(kTapeNotWrittenText, tapePath_.c_str()),
+                       "Post Processing", MB_OK | MB_ICONSTOP);
+        return 0;
+      }
+      queueEntryResult_ = QueueFailed(why);
+      return 1;
+    }
+    case TapeWithJobResult::kWritten:
+      if (queued && !refusal.empty()) queueEntryResult_ = QueueFailed(refusal);
+      return 1;
   }
-  if (error.empty()) {
-    std::string value = JobQueueValue(&error);
-    if (!value.empty() && WriteIniValue(queueName_, progID_, value, file, &error, kNewJobQueueFileText) == 1) return 1;
-    error = SaidAsWinPath(error, file, jobQueueFile_);
-  }
-  CheckedMessage(FormatC(kQueueFailedText, tapePath_.c_str(), jobQueueFile_.c_str(), error.c_str()),
-                 "Post Processing", MB_OK | MB_ICONSTOP);
   return 0;
 }
 

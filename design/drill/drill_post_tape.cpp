@@ -206,16 +206,11 @@ void DrillPostProcessor::StartProgram() {
 int DrillPostProcessor::EndPostProcess() {
   FlushTapeLine(1);
   int result = 1;
+  replaceDeclined_ = false;
+  queueEntryResult_ = 1;
   if (fileFlag != 0 && tapeOpen_) {
-    std::string error;
-    auto target = ResolveWinPath(tapePath_);
-    if (!target || !WriteFileAtomically(*target, tape_, &error)) {
-      CheckedMessage(TapeCloseErrorText(target ? errno : ENOENT, tapePath_), "Post Processing", MB_OK);
-      result = 0;
-    } else {
-      tapeWritten_ = true;
-    }
-    ShowStatus(FormatC("Post processed component to %s", tapePath_.c_str()));
+    result = WriteTapeAndJob();
+    if (!replaceDeclined_) ShowStatus(FormatC("Post processed component to %s", tapePath_.c_str()));
   } else {
     ShowStatus("Post processing completed");
   }

@@ -103,6 +103,9 @@ DrillRunChoice DrillProgramServices::RunOptionsDialog(HWND mainWindow, Element* 
     return choice;
   }
   SetLastDrillPP(component, machine);
+  choice.remake = [this, machine, env, component] {
+    return CreateDrillPostProcessor(machine, env, component, &machineName_);
+  };
   return choice;
 }
 

@@ -9,7 +9,6 @@
 #include "common/model/drilling_datum.h"
 #include "common/model/element.h"
 #include "common/model/tolerances.h"
-#include "common/settings/job_queue_value.h"
 #include "design/drill/clamping.h"
 #include "design/drill/spindles.h"
 #include "design/drill/tool_paths.h"
@@ -70,21 +69,6 @@ void Status(DrillRunServices& s, const char* text) {
   s.RepaintStatusBar();
 }
 
-// A tape another machine's queue names is not written over unasked: No
-// asks for another name, which is asked about in turn; Cancel leaves
-// nothing written and the run goes back to the options dialog.
-bool IsTapeFreeToWrite(HWND window, DrillPostProcessor& pp, DrillRunServices& s) {
-  for (;;) {
-    const std::vector<std::string> otherQueues = pp.QueuesNamingTapeElsewhere();
-    if (otherQueues.empty()) return true;
-    if (s.ShowMessageBox(TapeQueuedElsewhereQuestion(pp.TapePath(), otherQueues), kPostProcessingCaption,
-                         MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
-      return true;
-    }
-    if (!s.AskTapeName(window, pp)) return false;
-  }
-}
-
 }  // namespace
 
 void WriteDrillOutput(DrillJob& job, DrillPostProcessor& pp) {
@@ -126,6 +110,122 @@ void WriteDrillOutput(DrillJob& job, DrillPostProcessor& pp) {
   pp.WriteEndCode();
 }
 
+namespace {
+
+// How an attempt at the tape ended.
+enum class Attempt {
+  kWritten,   // the tape was produced
+  kFailed,    // told; the options dialog comes back
+  kStopped,   // the tape could not be opened: the run ends
+  kDeclined,  // the user would not replace a queued tape: nothing written
+};
+
+// One attempt at the component's tape with the chosen post-processor: the
+// job, its tools, clamps, spindles and paths, the output, the tape with its
+// job, the printout and the preview.
+Attempt PostTape(HWND window, DesignDatabase& design, Element* component, const DrillRunChoice& choice,
+                 DrillRunServices& s) {
+  DrillPostProcessor& pp = *choice.pp;
+  if (pp.OpenTapeFile(window) == 0) return Attempt::kStopped;
+  s.SetWaitCursor(true);
+  pp.SetProgID(choice.progID);
+  pp.SetQueueJob(choice.toJobqueue);
+  s.BeginWindowDrawing(window);
+
+  DrillJob job;
+  InitDrillJob(job);
+  SetDatum(job, DrillingDatum(*component));
+  CollectComponentHoles(job, component);
+
+  const HoleCheck check = CheckHoles(job, pp);
+  if (check.clampWarning && !check.limitsExceeded) {
+    s.ShowMessageBox(kClampWarning, kPostProcessingCaption, MB_OK | MB_ICONEXCLAMATION);
+  }
+  bool failed = check.limitsExceeded;
+  // A hole the machine would make other than its set says is no hole of
+  // the tape: the tape is refused, each such hole named.
+  std::string refusal;
+  if (!failed) {
+    refusal = HolesMachineCannotMake(job, pp);
+    failed = !refusal.empty();
+  }
+  if (!failed) {
+    Status(s, "Optimising Tooling...");
+    failed = OrderTools(job) == 0;
+    if (!failed) {
+      std::vector<ToolStationEntry> stations =
+          ReadToolStations(pp.Environment().configurationFile, FormatC("DrillPP%d", pp.GetPPNumber()));
+      failed = AssignToolStations(job, std::move(stations), pp.TypeCode(), pp.GetPPNumber()) == 0;
+    }
+    if (!failed) {
+      Status(s, "Allocating Clamping Regions...");
+      failed = AllocateClampingRegions(job, pp.plateClampIncX, pp.plateClampIncY, pp.proportionalClamping) == 0;
+      if (failed && job.message.empty()) {
+        SetJobMessage(job, "The holes could not be divided into clamping regions.");
+      }
+    }
+  }
+  if (failed) {
+    pp.StartProgram();
+    pp.WriteEndCode();
+    pp.DiscardTape();
+    s.SetWaitCursor(false);
+    s.ShowStatusText(kPostProcessFailure);
+    s.ShowMessageBox(check.limitsExceeded ? std::string(kLimitsExceeded) : !refusal.empty() ? refusal : job.message,
+                     kPostProcessingCaption, MB_OK | MB_ICONSTOP);
+    FreeDrillJob(job);
+    s.EndWindowDrawing(window);
+    return Attempt::kFailed;
+  }
+
+  Status(s, "Optimising Multiple Spindles, Please Wait...");
+  SetupSpindles(job, pp.spindles, pp.minSpindleSep, pp.maxSpindleSep);
+  Status(s, "Optimising Tool Paths, Please Wait...");
+  OptimiseToolPaths(job, choice.level);
+  s.SetWaitCursor(false);
+  Status(s, "Generating Output...");
+
+  bool printing = false;
+  if (choice.toPrinter) {
+    RemoveFromActiveSet(nullptr, design, component);
+    printing = s.StartDrillPrintJob(window, design, component, pp);
+    AddToActiveSet(nullptr, design, component, false);
+  }
+  WriteDrillOutput(job, pp);
+  if (!pp.OutputFailure().empty()) {
+    // The machine cannot drill what was written: nothing is kept and the
+    // user chooses again.
+    pp.DiscardTape();
+    if (printing) s.EndDrillPrintJob(window);
+    s.ShowStatusText(kPostProcessFailure);
+    s.ShowMessageBox(pp.OutputFailure(), kPostProcessingCaption, MB_OK | MB_ICONSTOP);
+    FreeDrillJob(job);
+    s.EndWindowDrawing(window);
+    return Attempt::kFailed;
+  }
+  // The tape and its job, in one step.
+  const bool written = pp.EndPostProcess() != 0;
+  if (pp.ReplaceDeclined()) {
+    if (printing) s.EndDrillPrintJob(window);
+    FreeDrillJob(job);
+    s.EndWindowDrawing(window);
+    return Attempt::kDeclined;
+  }
+  if (written) pp.CreateAuxiliaryTape();
+  if (printing) {
+    s.DrawPathPreview(true, job, pp);
+    s.PrintToolTable(job, pp);
+    if (choice.programOutput) s.PrintTapeListing(pp);
+    s.EndDrillPrintJob(window);
+  }
+  s.DrawPathPreview(false, job, pp);
+  s.EndWindowDrawing(window);
+  FreeDrillJob(job);
+  return written ? Attempt::kWritten : Attempt::kStopped;
+}
+
+}  // namespace
+
 int PostProcessComponent(HWND window, DesignDatabase& design, Element* component, DrillRunServices& s) {
   const int remembered = GetLastDrillPP(component);
   auto finish = [&](int result) {
@@ -141,121 +241,38 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
       return finish(0);
     }
     if (!choice.pp) return finish(0);
-    DrillPostProcessor& pp = *choice.pp;
+    DrillPostProcessor& chosen = *choice.pp;
     // A machine with no station to give a tool cannot drill anything: it
     // is said before a tape is opened, so nothing is written.
-    std::vector<ToolStationEntry> stations =
-        ReadToolStations(pp.Environment().configurationFile, FormatC("DrillPP%d", pp.GetPPNumber()));
-    if (!HasToolStation(stations)) {
+    if (!HasToolStation(
+            ReadToolStations(chosen.Environment().configurationFile, FormatC("DrillPP%d", chosen.GetPPNumber())))) {
       s.ShowStatusText(kPostProcessFailure);
-      s.ShowMessageBox(FormatC(kNoToolStationsFormat, pp.GetPPNumber()), kPostProcessingCaption,
+      s.ShowMessageBox(FormatC(kNoToolStationsFormat, chosen.GetPPNumber()), kPostProcessingCaption,
                        MB_OK | MB_ICONSTOP);
-      choice.pp.reset();
       continue;
     }
     // The depths follow the component's plate type: a design that knows
     // its plate (a DSTV file's) says when they differ.
-    if (design.plateThickness > 0 && std::fabs(pp.Thickness() - design.plateThickness) >= kThicknessTolerance &&
-        s.ShowMessageBox(FormatC(kPlateThicknessQuestion, component->name.c_str(), pp.Thickness(),
+    if (design.plateThickness > 0 && std::fabs(chosen.Thickness() - design.plateThickness) >= kThicknessTolerance &&
+        s.ShowMessageBox(FormatC(kPlateThicknessQuestion, component->name.c_str(), chosen.Thickness(),
                                  design.plateThickness),
                          kPostProcessingCaption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
-      choice.pp.reset();
       continue;
     }
-    if (!IsTapeFreeToWrite(window, pp, s)) {
-      choice.pp.reset();
-      continue;
+    Attempt attempt = PostTape(window, design, component, choice, s);
+    // No to replacing a queued tape asks for another name, offering the
+    // tape's own selected; the post goes on under the name given, with the
+    // machine's post-processor made anew. Cancel goes back to the options
+    // dialog.
+    while (attempt == Attempt::kDeclined && s.AskTapeName(window, *choice.pp) && choice.remake) {
+      const std::string name = choice.pp->TapeName();
+      choice.pp = choice.remake();
+      if (!choice.pp || !choice.pp->NameTape(name)) break;
+      attempt = PostTape(window, design, component, choice, s);
     }
-    if (pp.OpenTapeFile(window) == 0) return finish(0);
-    s.SetWaitCursor(true);
-    pp.SetProgID(choice.progID);
-    s.BeginWindowDrawing(window);
-
-    DrillJob job;
-    InitDrillJob(job);
-    SetDatum(job, DrillingDatum(*component));
-    CollectComponentHoles(job, component);
-
-    const HoleCheck check = CheckHoles(job, pp);
-    if (check.clampWarning && !check.limitsExceeded) {
-      s.ShowMessageBox(kClampWarning, kPostProcessingCaption, MB_OK | MB_ICONEXCLAMATION);
-    }
-    bool failed = check.limitsExceeded;
-    // A hole the machine would make other than its set says is no hole of
-    // the tape: the tape is refused, each such hole named.
-    std::string refusal;
-    if (!failed) {
-      refusal = HolesMachineCannotMake(job, pp);
-      failed = !refusal.empty();
-    }
-    if (!failed) {
-      Status(s, "Optimising Tooling...");
-      failed = OrderTools(job) == 0;
-      if (!failed) {
-        failed = AssignToolStations(job, std::move(stations), pp.TypeCode(), pp.GetPPNumber()) == 0;
-      }
-      if (!failed) {
-        Status(s, "Allocating Clamping Regions...");
-        failed = AllocateClampingRegions(job, pp.plateClampIncX, pp.plateClampIncY, pp.proportionalClamping) == 0;
-        if (failed && job.message.empty()) {
-          SetJobMessage(job, "The holes could not be divided into clamping regions.");
-        }
-      }
-    }
-    if (failed) {
-      pp.StartProgram();
-      pp.WriteEndCode();
-      pp.DiscardTape();
-      s.SetWaitCursor(false);
-      s.ShowStatusText(kPostProcessFailure);
-      s.ShowMessageBox(check.limitsExceeded ? std::string(kLimitsExceeded) : !refusal.empty() ? refusal : job.message,
-                       kPostProcessingCaption, MB_OK | MB_ICONSTOP);
-      FreeDrillJob(job);
-      choice.pp.reset();
-      s.EndWindowDrawing(window);
-      continue;
-    }
-
-    Status(s, "Optimising Multiple Spindles, Please Wait...");
-    SetupSpindles(job, pp.spindles, pp.minSpindleSep, pp.maxSpindleSep);
-    Status(s, "Optimising Tool Paths, Please Wait...");
-    OptimiseToolPaths(job, choice.level);
-    s.SetWaitCursor(false);
-    Status(s, "Generating Output...");
-
-    bool printing = false;
-    if (choice.toPrinter) {
-      RemoveFromActiveSet(nullptr, design, component);
-      printing = s.StartDrillPrintJob(window, design, component, pp);
-      AddToActiveSet(nullptr, design, component, false);
-    }
-    WriteDrillOutput(job, pp);
-    if (!pp.OutputFailure().empty()) {
-      // The machine cannot drill what was written: nothing is kept and the
-      // user chooses again.
-      pp.DiscardTape();
-      if (printing) s.EndDrillPrintJob(window);
-      s.ShowStatusText(kPostProcessFailure);
-      s.ShowMessageBox(pp.OutputFailure(), kPostProcessingCaption, MB_OK | MB_ICONSTOP);
-      FreeDrillJob(job);
-      choice.pp.reset();
-      s.EndWindowDrawing(window);
-      continue;
-    }
-    const bool written = pp.EndPostProcess() != 0;
-    if (written) pp.CreateAuxiliaryTape();
-    if (printing) {
-      s.DrawPathPreview(true, job, pp);
-      s.PrintToolTable(job, pp);
-      if (choice.programOutput) s.PrintTapeListing(pp);
-      s.EndDrillPrintJob(window);
-    }
-    s.DrawPathPreview(false, job, pp);
-    s.EndWindowDrawing(window);
-    if (written) pp.AddJobQueueEntry();
-    FreeDrillJob(job);
     choice.pp.reset();
-    return finish(written ? 1 : 0);
+    if (attempt == Attempt::kWritten) return finish(1);
+    if (attempt == Attempt::kStopped) return finish(0);
   }
 }
 

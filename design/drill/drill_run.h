@@ -4,6 +4,7 @@
 // the job queue entry. A failed attempt goes back to the options dialog.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,9 +23,12 @@ struct DrillRunChoice {
   int level = 0;                           // path optimisation 0 to 5
   bool toPrinter = false;
   bool programOutput = false;
-  // Only decides the dialog's question about a queued program ID: the run
-  // adds its queue entry either way.
+  // Whether the tape's job goes to the machine's queue.
   bool toJobqueue = false;
+  // Makes the chosen machine's post-processor anew, for a post that goes on
+  // under a tape name typed after the replace question; none when it
+  // cannot be made.
+  std::function<std::unique_ptr<DrillPostProcessor>()> remake;
 };
 
 // Everything the run reaches beyond the job and the post-processor: the

@@ -125,6 +125,8 @@ class DesignDrillPostTest : public DesktopTest {
 
 TEST_F(DesignDrillPostTest, NoToReplacingATapeAnotherQueueNamesWritesTheTapeUnderTheNameTyped) {
   std::ofstream(WindowsDir() + "/dedever32.ini", std::ios::app | std::ios::binary) << kDrills;
+  // To Jobqueue ticked, as the user left it: the tapes go to the queues.
+  std::ofstream(DriveC() + "/nest/network/user1/nestuser.ini", std::ios::app) << "\n[DrillPostProcess]\nToJobqueue=1\n";
   const fs::path dstv = fs::path(DriveC()) / "import" / "plate.nc1";
   fs::create_directories(dstv.parent_path());
   std::ofstream(dstv, std::ios::binary) << kPlateDstv;

@@ -1,8 +1,9 @@
 // A nest posted to a tape that another machine's queue names, at the real
 // screen: Nest/Post Process asks, once the tape is made, before writing over
-// it; No ends the run with the tape and both queues as they were, and a post
-// under a name typed anew takes that tape and the machine's own queue entry
-// while the other queue's job keeps the first tape.
+// it; No leaves the tape and both queues as they were and opens the options
+// again with the tape's name selected, and the post goes on under the name
+// typed over it, taking that tape and the machine's own queue entry while
+// the other queue's job keeps the first tape.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -101,8 +102,9 @@ TEST_F(NestPostQueuedTapeTest, ATapeAnotherQueueNamesIsAskedAboutAndMayBeNamedAn
   testing::WriteFileBytes(QueueFile(), queue);
   const std::string firstTape = testing::ReadFileBytes(*tape);
 
-  // The second post asks, naming the tape and the queue; No ends the run
-  // with nothing written.
+  // The second post asks, naming the tape and the job; No writes nothing
+  // and opens the options again, the tape's name selected: what is typed
+  // replaces it, and the post goes on.
   TopWindow options = OpenPostOptions();
   ASSERT_NE(options.id, 0u);
   input().Key("Return");
@@ -111,16 +113,11 @@ TEST_F(NestPostQueuedTapeTest, ATapeAnotherQueueNamesIsAskedAboutAndMayBeNamedAn
   ExpectScreenMatches(box, "pellion_tape_queued_elsewhere");
   ASSERT_TRUE(WaitForKeysIn(box)) << Diagnose();
   input().Key("alt+n");
-  TopWindow interrupted = WaitForAnother(kMessageTitle, box.id);
-  ASSERT_NE(interrupted.id, 0u) << "No did not end the run\n" << Diagnose();
-  ASSERT_TRUE(WaitForKeysIn(interrupted)) << Diagnose();
-  input().Key("Return");
-  ASSERT_NO_FATAL_FAILURE(BackInMain(kMessageTitle));
+  TopWindow again = WaitForAnother(kOptionsTitle, options.id);
+  ASSERT_NE(again.id, 0u) << "No did not open the options again\n" << Diagnose();
+  ASSERT_TRUE(WaitForActive(kOptionsTitle)) << Diagnose();
   EXPECT_EQ(testing::ReadFileBytes(*tape), firstTape);
   EXPECT_EQ(testing::ReadFileBytes(QueueFile()), queue);
-
-  // Posted again: the tape's name is selected, what is typed replaces it.
-  ASSERT_NE(OpenPostOptions().id, 0u);
   input().Type("shared2");
   input().Key("Return");
   ASSERT_NO_FATAL_FAILURE(BackInMain(kOptionsTitle));

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "jobqueue/store/program_path.h"
+#include "platform/forms/runtime/transaction_log.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -174,7 +175,7 @@ bool DeleteQueuedJob(JobQueueStore& store, std::string_view jobName, bool withTa
     // The log names the tape only when it was really deleted.
     if (host && std::filesystem::remove(*host, ec)) tapeText = " & Tape File: " + *tape;
   }
-  store.log().LogQueueTransaction(-1, "Delete Queue: " + store.currentQueue + " Job: " + std::string(jobName) + tapeText);
+  store.log().LogQueueTransaction(-1, JobDeletedLogText(store.currentQueue, jobName) + tapeText);
   return true;
 }
 

@@ -21,9 +21,6 @@ namespace {
 
 constexpr const char* kQueueFailedText = "Can't add the tape %s to the job queue\n%s\n%s";
 constexpr const char* kQueueCaption = "Post Processing";
-constexpr const char* kQueueBusyText =
-    "The job queue file %s is in use by another program.\nThe tape %s was not written.";
-constexpr const char* kQueueRefusedText = "The job queue file %s cannot be locked:\n%s\nThe tape %s was not written.";
 
 }  // namespace
 
@@ -78,38 +75,50 @@ void NestPostProcessor::WriteTapeAndJob() {
   post.tapeFile = *target;
   post.tapeBytes = tape_;
   post.tapePath = tapePath;
-  post.queueFile = HostPathFor(queueFile);
+  // A drive that is not there holds no job naming the tape: the tape is
+  // written and the job's failure names the drive.
+  if (DriveProblemText(queueFile).empty()) post.queueFile = HostPathFor(queueFile);
   post.queue = settings.jobQName;
   post.job = std::string(StoredIniKey(progID));
   post.queueJob = output.toJobQueue != 0 && refusal.empty();
+  post.transactionLog = PostTransactionLogFile();
   const TapeWithJobOutcome outcome =
       WriteTapeWithJob(post, [this](const std::string& question) { return ui_->ConfirmTapeReplace(question); });
   switch (outcome.result) {
     case TapeWithJobResult::kDeclined:
-      // The tape and the job that name it stay as they were.
+      // The tape and the jobs that name it stay as they were; the run asks
+      // for another name.
       DiscardTape();
-      throw PostProcessAbort{};
+      throw TapeReplaceDeclined{};
     case TapeWithJobResult::kQueueBusy:
       DiscardTape();
       AbandonRun(FormatC(kQueueBusyText, queueFile.c_str(), tapePath.c_str()), kQueueCaption);
-    case TapeWithJobResult::kQueueRefused: {
+    case TapeWithJobResult::kQueueLockFailed: {
       // Nothing is written past a lock that cannot be taken. A drive that
       // is not there is the cause to name.
       DiscardTape();
       const std::string drive = DriveProblemText(queueFile);
       const std::string why = !drive.empty() ? drive : outcome.error;
-      AbandonRun(FormatC(kQueueRefusedText, queueFile.c_str(), why.c_str(), tapePath.c_str()), kQueueCaption);
+      AbandonRun(FormatC(kQueueLockFailedText, queueFile.c_str(), why.c_str(), tapePath.c_str()), kQueueCaption);
     }
     case TapeWithJobResult::kTapeFailed:
       DiscardTape();
+      tapeWritten_ = outcome.tapeWritten;
       AbandonRun(TapeCloseErrorText(outcome.cause, tapePath), kQueueCaption);
     case TapeWithJobResult::kJobFailed: {
-      tapeWritten_ = true;
       // A drive that is not there is the cause to name; otherwise the
       // write's own error, said with the drive path the user knows.
       const std::string drive = DriveProblemText(queueFile);
-      queueEntryResult_ =
-          QueueFailed(queueFile, !drive.empty() ? drive : SaidAsWinPath(outcome.error, post.queueFile, queueFile));
+      const std::string why = !drive.empty() ? drive : SaidAsWinPath(outcome.error, post.queueFile, queueFile);
+      if (!outcome.tapeWritten) {
+        // The jobs the tape was to be taken from are still queued.
+        DiscardTape();
+        AbandonRun(FormatC(kQueueFailedText, tapePath.c_str(), queueFile.c_str(), why.c_str()) +
+                       FormatC(kTapeNotWrittenText, tapePath.c_str()),
+                   kQueueCaption);
+      }
+      tapeWritten_ = true;
+      queueEntryResult_ = QueueFailed(queueFile, why);
       return;
     }
     case TapeWithJobResult::kWritten:

@@ -22,6 +22,7 @@
 #include "common/model/point.h"
 #include "common/settings/program_id_counter.h"
 #include "nest/postproc/clamp_geometry.h"
+#include "common/settings/job_queue_value.h"
 #include "nest/postproc/cut_segments.h"
 #include "platform/comm/comm_state.h"
 #include "platform/win/message_sink.h"
@@ -38,6 +39,10 @@ class TapeDevice;
 
 // Thrown to abandon a post-processing run; the message has been shown.
 struct PostProcessAbort {};
+
+// Thrown when the user would not have a queued tape replaced: nothing was
+// written, and the run asks for another tape name in the options dialog.
+struct TapeReplaceDeclined {};
 
 // Strings of the common resource library shown before a run is abandoned.
 inline constexpr int kUnknownStartPositionString = 50540;
@@ -73,11 +78,11 @@ class NestPostUi : public MessageSink {
     return IDABORT;
   }
   virtual void ShowStatusText(const std::string& /*text*/) {}
-  // Whether the tape that other queued jobs name is written over: the
-  // question is asked while the job queue file is locked. No unless the
-  // user says Yes.
+  // Whether the tape that other queued jobs name is written over, those
+  // jobs going with it (TapeReplaceQuestion). No unless the user says Yes:
+  // No is the default button.
   virtual bool ConfirmTapeReplace(const std::string& question) {
-    return ShowMessageBox(question, "Post Processing", MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+    return ShowMessageBox(question, "Post Processing", kTapeReplaceQuestionStyle) == IDYES;
   }
   // Shows string `id` of the common resource library as a warning: only the
   // window side holds that library.
@@ -493,6 +498,9 @@ class NestPostProcessor {
   std::string heldLine;    // written by the next WriteTapeLine
   int heldToDevice = 0;
   std::string nestName;
+  // The tape name the options dialog offers in place of the nest's name:
+  // the one the user would not have replace a queued tape.
+  std::string offeredTapeName;
   std::string tapeName;
   std::string tapePath;
   NestPostUi* ui() const { return ui_; }

@@ -77,14 +77,17 @@ int ChoosePostProcessor() {
   return choice.kind;
 }
 
-std::unique_ptr<NestPostProcessor> CreatePostProcessor(NestPostUi& ui, Element* nest) {
+std::unique_ptr<NestPostProcessor> CreatePostProcessor(NestPostUi& ui, Element* nest, int chosenKind) {
   UserSettings& user = ProgramConfiguration().user;
-  int kind = ChoosePostProcessor();
-  if (kind == kNoMachineChoice) return nullptr;
-  if (kind != 0) {
-    user.PostProcess.LastPP = 0;
-  } else {
-    kind = ui.SelectPostProcessor();
+  int kind = chosenKind;
+  if (kind == 0) {
+    kind = ChoosePostProcessor();
+    if (kind == kNoMachineChoice) return nullptr;
+    if (kind != 0) {
+      user.PostProcess.LastPP = 0;
+    } else {
+      kind = ui.SelectPostProcessor();
+    }
   }
   if (kind == 0) return nullptr;
   const PostFactoryState& factory = PostFactory();

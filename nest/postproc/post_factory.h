@@ -61,7 +61,9 @@ int ChoosePostProcessor();
 // Chooses (asking through the Select Post Processor dialog when needed),
 // makes the machine class, reads its settings section and binds the nest.
 // Null when there is nothing to do. A kind outside 1 to 7 is told to the
-// user and abandons the run (PostProcessAbort).
-std::unique_ptr<NestPostProcessor> CreatePostProcessor(NestPostUi& ui, Element* nest);
+// user and abandons the run (PostProcessAbort). `chosenKind`, when not 0,
+// is the kind already chosen in this run (a post going on under a tape
+// name typed anew): nothing is asked.
+std::unique_ptr<NestPostProcessor> CreatePostProcessor(NestPostUi& ui, Element* nest, int chosenKind = 0);
 
 }  // namespace korv

@@ -154,7 +154,7 @@ void Open(HWND dialog, OptionsSession& s) {
 
   SetChecked(dialog, kToFileCheck, true);
   SendDlgItemMessage(dialog, kTapeNameEdit, EM_LIMITTEXT, kTapeNameLength, 0);
-  SetDlgItemText(dialog, kTapeNameEdit, pp.nestName.c_str());
+  SetDlgItemText(dialog, kTapeNameEdit, (pp.offeredTapeName.empty() ? pp.nestName : pp.offeredTapeName).c_str());
   SetChecked(dialog, kToPrinterCheck, user.PostProcess.ToPrinter);
   SetChecked(dialog, kAnalysisCheck, user.PostProcess.Analysis);
   SetChecked(dialog, kToDeviceCheck, user.PostProcess.ToPsion);

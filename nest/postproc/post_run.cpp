@@ -315,21 +315,34 @@ int PostProcessNest(Element* nest, NestPostUi& ui) {
   std::unique_ptr<NestPostProcessor> pp;
   std::unique_ptr<CutSegmentSource> skeleton;
   int result = 0;
-  try {
-    ui.InvalidateView();
-    pp = CreatePostProcessor(ui, nest);
-    if (pp && pp->RunOptionsDialog() != 0) result = WriteNest(*pp, nest, ui, skeleton);
-  } catch (const PostProcessAbort&) {
-    ui.RefreshView();
-    const std::string givenBack = pp ? pp->GiveBackReservedProgID() : std::string();
-    ui.ShowWarning(givenBack.empty() ? std::string(kPostRunInterruptedText)
-                                     : std::string(kPostRunInterruptedText) + "\nProgram number " + givenBack +
-                                           " is given back: the next tape takes it.");
-    result = 0;
+  // The name the user would not have replace a queued tape: the options
+  // dialog opens again on it, selected, for another one to be typed.
+  // The machine stays the one chosen.
+  std::string offered;
+  int kind = 0;
+  for (bool again = true; again;) {
+    again = false;
+    try {
+      ui.InvalidateView();
+      pp = CreatePostProcessor(ui, nest, kind);
+      if (pp) pp->offeredTapeName = offered;
+      if (pp && pp->RunOptionsDialog() != 0) result = WriteNest(*pp, nest, ui, skeleton);
+    } catch (const TapeReplaceDeclined&) {
+      offered = pp->tapeName;
+      kind = pp->machineKind;
+      again = true;
+    } catch (const PostProcessAbort&) {
+      ui.RefreshView();
+      const std::string givenBack = pp ? pp->GiveBackReservedProgID() : std::string();
+      ui.ShowWarning(givenBack.empty() ? std::string(kPostRunInterruptedText)
+                                       : std::string(kPostRunInterruptedText) + "\nProgram number " + givenBack +
+                                             " is given back: the next tape takes it.");
+      result = 0;
+    }
+    skeleton.reset();
+    if (pp) pp->Cleanup();
+    pp.reset();
   }
-  skeleton.reset();
-  if (pp) pp->Cleanup();
-  pp.reset();
   return result;
 }
 

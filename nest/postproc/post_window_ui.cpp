@@ -5,6 +5,7 @@
 #include "common/draw/primitives.h"
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/status_window.h"
+#include "common/settings/job_queue_value.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/view_mapping.h"
@@ -81,8 +82,7 @@ int NestWindowPostUi::ShowMessageBox(const std::string& text, const std::string&
 }
 
 bool NestWindowPostUi::ConfirmTapeReplace(const std::string& question) {
-  return korv::MessageBox(main_, question.c_str(), Interaction().programTitle.c_str(), MB_YESNO | MB_ICONEXCLAMATION) ==
-         IDYES;
+  return korv::MessageBox(main_, question.c_str(), Interaction().programTitle.c_str(), kTapeReplaceQuestionStyle) == IDYES;
 }
 
 void NestWindowPostUi::ShowStatusText(const std::string& text) { korv::ShowStatusText(text.c_str()); }

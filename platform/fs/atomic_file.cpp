@@ -222,50 +222,64 @@ void RemoveStaleTempFilesIn(const std::filesystem::path& folder) {
   for (const std::string& name : found) RemoveIfStale((folder / name).string());
 }
 
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
+TempFile WriteFlushedTempFile(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
   RemoveStaleTempFiles(target);
   TempFile temp = CreateTempFileFor(target, error);
-  if (temp.fd < 0) return false;
+  if (temp.fd < 0) return temp;
   // Keep the permissions of the file being replaced.
   struct stat st;
   if (::stat(target.c_str(), &st) == 0) ::fchmod(temp.fd, st.st_mode & 07777);
   if (!WriteAllToFile(temp.fd, bytes)) {
     SetError(error, "cannot write " + temp.path.string());
-    ::close(temp.fd);
-    temp.fd = -1;
-    ::unlink(temp.path.c_str());
-    return false;
+    DiscardTempFile(temp);
+    return temp;
   }
-  return CommitTempFile(temp, target, error);
+  if (!WriteStepProceeds(WriteStep::kSync) || ::fsync(temp.fd) != 0) {
+    SetError(error, "cannot flush " + temp.path.string());
+    DiscardTempFile(temp);
+  }
+  return temp;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
+  TempFile temp = WriteFlushedTempFile(target, bytes, error);
+  return temp.fd >= 0 && PlaceFlushedTempFile(temp, target, error);
 }
 
 bool CommitTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error) {
-  const std::filesystem::path folder = target.parent_path();
-  bool ok = true;
   if (!WriteStepProceeds(WriteStep::kSync) || ::fsync(temp.fd) != 0) {
     SetError(error, "cannot flush " + temp.path.string());
-    ok = false;
+    DiscardTempFile(temp);
+    return false;
   }
-  // An injected close failure still closes the descriptor, so it leaks nothing.
-  if (ok && !WriteStepProceeds(WriteStep::kClose)) {
+  return PlaceFlushedTempFile(temp, target, error);
+}
+
+bool PlaceFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error) {
+  const std::filesystem::path folder = target.parent_path();
+  bool ok = true;
+  if (!WriteStepProceeds(WriteStep::kClose)) {
     SetError(error, "cannot close " + temp.path.string());
     ok = false;
   }
-  if (::close(temp.fd) != 0 && ok) {
-    SetError(error, "cannot close " + temp.path.string());
-    ok = false;
-  }
-  temp.fd = -1;
   // Marked read-only while the new bytes were being written.
   if (ok && RefusedAsWriteProtected(target, error)) ok = false;
   if (ok && (!WriteStepProceeds(WriteStep::kRename) || ::rename(temp.path.c_str(), target.c_str()) != 0)) {
     SetError(error, "cannot replace " + target.string());
     ok = false;
   }
+  // Closed only now: while its lock is held, no other writer takes the file
+  // for a dead writer's leftover and removes it before the rename.
+  const int saved = errno;
+  const bool closed = ::close(temp.fd) == 0;
+  temp.fd = -1;
   if (!ok) {
-    const int saved = errno;
     ::unlink(temp.path.c_str());
     errno = saved;
+    return false;
+  }
+  if (!closed) {
+    SetError(error, "cannot close " + target.string());
     return false;
   }
   if (!SyncFolder(folder)) {
@@ -274,6 +288,15 @@ bool CommitTempFile(TempFile& temp, const std::filesystem::path& target, std::st
     return false;
   }
   return true;
+}
+
+void DiscardTempFile(TempFile& temp) {
+  if (temp.fd < 0) return;
+  const int saved = errno;
+  ::close(temp.fd);
+  temp.fd = -1;
+  ::unlink(temp.path.c_str());
+  errno = saved;
 }
 
 }  // namespace korv

@@ -80,6 +80,23 @@ bool CommitTempFile(TempFile& temp, const std::filesystem::path& target, std::st
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error = nullptr);
 
+// The first steps of WriteFileAtomically, for a writer that puts the file
+// in place later (under a lock of its own, so that only the rename waits for
+// it): `bytes` go to a unique temporary file beside `target` and are
+// flushed. The file stays open, and so held (nobody takes it for a dead
+// writer's leftover), until PlaceFlushedTempFile or DiscardTempFile. fd -1,
+// with *error and errno set, when it could not be made, written or flushed;
+// nothing is left behind then.
+TempFile WriteFlushedTempFile(const std::filesystem::path& target, std::string_view bytes,
+                              std::string* error = nullptr);
+
+// The last steps: closes the flushed `temp`, renames it over `target` and
+// flushes the folder, failing as CommitTempFile does.
+bool PlaceFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error = nullptr);
+
+// Closes and removes a temporary file that is not to be put in place.
+void DiscardTempFile(TempFile& temp);
+
 // Flushes the folder itself, so a file created, renamed or removed in it is
 // still so after a power loss. A folder that cannot be opened for reading or
 // a file system that cannot flush folders (EINVAL) is not an error; a folder

@@ -29,6 +29,7 @@ bool WriteStepProceeds(WriteStep step) {
   plan->steps.push_back(step);
   const int number = static_cast<int>(plan->steps.size());
   if (number == plan->killAtStep) ::_exit(kWriteFaultKillStatus);
+  if (step == WriteStep::kSync && plan->fileFlushMs > 0) ::usleep(static_cast<useconds_t>(plan->fileFlushMs) * 1000);
   if (number == plan->failAtStep) {
     errno = plan->failErrno;
     return false;

@@ -8,7 +8,8 @@
 // I/O error), or to end the process at its Nth step as a kill would (run in
 // a forked child). A plan can also give the drive a number of free bytes, so
 // that every write of the process meets a drive that fills up: cut short
-// where the space ends, then refused with ENOSPC until the test frees it.
+// where the space ends, then refused with ENOSPC until the test frees it,
+// or make each flush of a file take a while, as on a busy network share.
 #include <sys/types.h>
 
 #include <cerrno>
@@ -33,6 +34,9 @@ struct WriteFaultPlan {
   // Bytes the drive still takes; every write through WriteToDrive uses them
   // up. Unset: the drive has room for everything.
   std::optional<std::size_t> freeBytes;
+  // How long each flush of a file (kSync) takes before it goes ahead, as on
+  // a busy network share, whose folders take no flush of their own.
+  int fileFlushMs = 0;
 };
 
 // True when `step` may go ahead. False, with errno set to the plan's errno,

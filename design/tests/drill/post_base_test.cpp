@@ -102,6 +102,15 @@ class PostBaseTest : public ::testing::Test {
     return pp;
   }
   std::string Tape() { return testing::ReadFileBytes(tree.TapeFolder() / "BRACKET.TAP"); }
+  // The tape posted with its job queued, as the run posts it with To
+  // Jobqueue ticked: what QueueEntryResult then says.
+  static int QueuedPost(RecordingDriver& pp) {
+    pp.SetQueueJob(true);
+    if (pp.OpenTapeFile(nullptr) != 1) return -1;
+    pp.StartProgram();
+    pp.EndPostProcess();
+    return pp.QueueEntryResult();
+  }
   DrillTree tree;
   ScriptedUi ui;
   DesignDatabase design;
@@ -328,9 +337,10 @@ TEST_F(PostBaseTest, ATapeNamedAnewIsWrittenQueuedAndCopiedUnderThatName) {
   ASSERT_EQ(pp->OpenTapeFile(nullptr), 1);
   pp->StartProgram();
   pp->DrillAt(1, 2, 1);
+  pp->SetQueueJob(true);
   ASSERT_EQ(pp->EndPostProcess(), 1);
+  ASSERT_EQ(pp->QueueEntryResult(), 1);
   ASSERT_EQ(pp->CreateAuxiliaryTape(), 1);
-  ASSERT_EQ(pp->AddJobQueueEntry(), 1);
   const std::string tape = testing::ReadFileBytes(tree.TapeFolder() / "BRACKET2.TAP");
   EXPECT_EQ(tape, "-P77 BRACKET2.TAP\r\nX1Y2\r\n");
   EXPECT_EQ(testing::ReadFileBytes(tree.Drive() / "aux" / "BRACKET2.TAP"), tape);
@@ -354,10 +364,10 @@ TEST_F(PostBaseTest, QueueValuesForBothFileVersions) {
   for (const Case& c : cases) {
     testing::WriteFileBytes(tree.QueueFile(), c.queueFile);
     auto pp = Driver("");
-    EXPECT_EQ(pp->AddJobQueueEntry(), 1) << "no program ID, nothing to write";
+    EXPECT_EQ(QueuedPost(*pp), 1) << "no program ID, nothing to write";
     EXPECT_EQ(testing::ReadFileBytes(tree.QueueFile()), c.queueFile);
     pp->SetProgID("77");
-    EXPECT_EQ(pp->AddJobQueueEntry(), 1);
+    EXPECT_EQ(QueuedPost(*pp), 1);
     std::string expected = c.expected;
     std::size_t stamp = expected.find("%s");
     if (stamp != std::string::npos) expected.replace(stamp, 2, JobStamp(LocalFromEpoch(946782245)));
@@ -368,7 +378,7 @@ TEST_F(PostBaseTest, QueueValuesForBothFileVersions) {
   std::filesystem::remove(tree.QueueFile());
   auto pp = Driver("");
   pp->SetProgID("77");
-  EXPECT_EQ(pp->AddJobQueueEntry(), 1);
+  EXPECT_EQ(QueuedPost(*pp), 1);
   EXPECT_FALSE(std::filesystem::exists(tree.QueueFile())) << "a missing queue file takes no entry";
   EXPECT_EQ(pp->IsProgIDQueued("77"), 0);
 }
@@ -384,7 +394,7 @@ TEST_F(PostBaseTest, AQueueFileThatCannotTakeTheEntryIsToldWithTheTape) {
     ui.messages.boxes.clear();
     auto pp = Driver("");
     pp->SetProgID("77");
-    EXPECT_EQ(pp->AddJobQueueEntry(), 0);
+    EXPECT_EQ(QueuedPost(*pp), 0);
     ASSERT_EQ(ui.messages.boxes.size(), 1u);
     EXPECT_EQ(ui.messages.boxes[0].caption, "Post Processing");
     EXPECT_EQ(ui.messages.boxes[0].text.rfind("Can't add the tape C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP "
@@ -410,7 +420,7 @@ TEST_F(PostBaseTest, AQueueFileOnADriveNotThereIsToldWithTheDrive) {
   pp.SetComponent(component);
   pp.ReadSettings(1);
   pp.SetProgID("77");
-  EXPECT_EQ(pp.AddJobQueueEntry(), 0);
+  EXPECT_EQ(QueuedPost(pp), 0);
   ASSERT_EQ(ui.messages.boxes.size(), 1u);
   EXPECT_EQ(ui.messages.boxes[0].text,
             "Can't add the tape C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP to the job queue\n"
@@ -424,7 +434,7 @@ TEST_F(PostBaseTest, FixtureQueueFilesOfBothVersionsTakeTheEntryByteForByte) {
     testing::WriteFileBytes(tree.QueueFile(), testing::ReadFileBytes(testing::TestDataPath(name + ".dat")));
     auto pp = Driver("");
     pp->SetProgID("77");
-    ASSERT_EQ(pp->AddJobQueueEntry(), 1);
+    ASSERT_EQ(QueuedPost(*pp), 1);
     std::string expected = testing::ReadFileBytes(testing::TestDataPath(name + "_after.dat"));
     const std::size_t stamp = expected.find("@STAMP@");
     if (stamp != std::string::npos) expected.replace(stamp, 7, JobStamp(LocalFromEpoch(946782245)));
@@ -443,11 +453,13 @@ TEST_F(PostBaseTest, QueuedProgramIdsAndUnsafeValues) {
   EXPECT_EQ(pp->IsProgIDQueued("78"), 1);
   EXPECT_EQ(pp->IsProgIDQueued("79"), 0);
   pp->SetProgID("7=8");
+  // No job names the tape now, so nothing is asked.
+  testing::WriteFileBytes(tree.QueueFile(), "[TESTMC]\r\n78=C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\OTHER.TAP, 0\r\n");
   std::string error;
   EXPECT_EQ(pp->JobQueueValue(&error), "");
   EXPECT_FALSE(error.empty());
   const std::string before = testing::ReadFileBytes(tree.QueueFile());
-  EXPECT_EQ(pp->AddJobQueueEntry(), 0);
+  EXPECT_EQ(QueuedPost(*pp), 0);
   EXPECT_EQ(testing::ReadFileBytes(tree.QueueFile()), before);
   EXPECT_EQ(ui.messages.boxes.size(), 1u);
 }
@@ -464,7 +476,7 @@ TEST_F(PostBaseTest, TheRemoteDriveRuleIsAppliedOncePerPostProcessor) {
   pp.SetComponent(component);
   pp.ReadSettings(1);
   pp.SetProgID("5");
-  EXPECT_EQ(pp.AddJobQueueEntry(), 1);
+  EXPECT_EQ(QueuedPost(pp), 1);
   EXPECT_NE(testing::ReadFileBytes(tree.QueueFile()).find("5=C:\\NEST"), std::string::npos);
   EXPECT_EQ(pp.Environment().jobQueueFile, "q:\\nest\\system\\jobqueue.dat") << "the setting stays";
 }
@@ -483,15 +495,18 @@ TEST_F(PostBaseTest, EntriesAddedBesideAnotherProgramAreAllKept) {
   ASSERT_TRUE(child.has_value()) << error;
   auto pp = Driver("");
   for (int i = 1; i <= kEach; ++i) {
+    // A tape of its own for each: no job asks to be replaced.
+    ASSERT_TRUE(pp->NameTape("B" + std::to_string(i)));
     pp->SetProgID(std::to_string(i));
-    EXPECT_EQ(pp->AddJobQueueEntry(), 1) << i;
+    EXPECT_EQ(QueuedPost(*pp), 1) << i;
   }
   WaitResult done = WaitForProgram(*child, 60000, true);
   EXPECT_EQ(done.status, WaitStatus::kExited);
   EXPECT_EQ(done.exitCode, 0);
   const std::string queue = testing::ReadFileBytes(tree.QueueFile());
   for (int i = 1; i <= kEach; ++i) {
-    EXPECT_NE(queue.find("\r\n" + std::to_string(i) + "=C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP, 0, "),
+    EXPECT_NE(queue.find("\r\n" + std::to_string(i) + "=C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\B" + std::to_string(i) +
+                         ".TAP, 0, "),
               std::string::npos)
         << i;
     EXPECT_NE(queue.find("\r\nW" + std::to_string(i) + "="), std::string::npos) << i;

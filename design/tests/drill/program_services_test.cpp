@@ -25,6 +25,9 @@ namespace korv::testing {
 namespace {
 
 constexpr const char* kNetworkFile = "c:\\nest\\system\\vodozed.ini";
+// Asked before the TNC drill's tape is replaced.
+constexpr const char* kTncQuestion =
+    "PLATE.TAP is queued as job 00000102 for TNC.\nReplace it and remove that job from its queue?";
 
 class DrillProgramTest : public FrameWindowTest {
  protected:
@@ -39,6 +42,7 @@ class DrillProgramTest : public FrameWindowTest {
     config.system.NetworkIniFile = kNetworkFile;
     config.user.CurrentProdDrive = "c:";
     config.user.DrillPostProcess.LastPP = 1;
+    config.user.DrillPostProcess.ToJobqueue = true;
     WriteFileBytes(tree.QueueFile(), "[System]\r\nFileVersion=0\r\n");
     component = CreateComponent(design, "c:", "PROD1", "PLATE", "", 0);
   }
@@ -255,9 +259,10 @@ TEST_F(DrillProgramTest, AMachineThatCannotBeMadeProposesNothingAndAbandonsTheRu
 
 // One component posted for the TNC drill and then for the Fagor drill: both
 // name the tape by the component and FileExtension, so the second post
-// would serve the TNC control Fagor blocks. It asks first; No, with no
-// other name given, writes nothing and comes back to the dialog; a machine
-// of its own extension writes a tape of its own beside the other.
+// would serve the TNC control Fagor blocks. It asks first, naming the TNC
+// job; No, with no other name given, writes nothing and comes back to the
+// dialog; a machine of its own extension writes a tape of its own beside
+// the other; Yes replaces the tape and takes the TNC job off its queue.
 TEST_F(DrillProgramTest, ATapeAnotherMachinesQueueNamesIsReplacedOnlyWhenTheUserSaysSo) {
   // The TNC cycles carry the feed of the 10 mm drill.
   const std::string stations = "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\nFeedrate1=10,100\r\n";
@@ -294,8 +299,9 @@ TEST_F(DrillProgramTest, ATapeAnotherMachinesQueueNamesIsReplacedOnlyWhenTheUser
   ScriptDialog("COMPRENAME", [](HWND d) { PressDialogButton(d, IDCANCEL); });  // no other name
   EXPECT_EQ(post(2, true), 0);
   ASSERT_EQ(ShownMessageBoxes().size(), 1u);
-  EXPECT_EQ(ShownMessageBoxes()[0].text, "PLATE.TAP is queued for TNC. Replace it?");
-  EXPECT_EQ(ShownMessageBoxes()[0].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
+  EXPECT_EQ(ShownMessageBoxes()[0].text, kTncQuestion);
+  EXPECT_EQ(ShownMessageBoxes()[0].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2))
+      << "No is the default button";
   EXPECT_EQ(tape("PLATE.TAP"), tncTape) << "No keeps the tape";
   EXPECT_EQ(jobOf("Fagor"), "") << "and writes no job of its own";
 
@@ -311,6 +317,29 @@ TEST_F(DrillProgramTest, ATapeAnotherMachinesQueueNamesIsReplacedOnlyWhenTheUser
   EXPECT_EQ(ShownMessageBoxes().size(), 2u);
   EXPECT_NE(tape("PLATE.TAP").find("G00.90"), std::string::npos) << "Yes replaces it";
   EXPECT_EQ(jobOf("Fagor"), tapePath);
+  EXPECT_EQ(jobOf("TNC"), "") << "the TNC job goes with the tape it named";
+  EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
+// To Jobqueue cleared in the options dialog keeps the tape out of the
+// queue: the tape is written, the queue file stays as it was.
+TEST_F(DrillProgramTest, ToJobqueueClearedWritesTheTapeWithoutAJob) {
+  const std::string stations = "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\nFeedrate1=10,100\r\n";
+  Machines("DrillPP1=TNC drill,5\r\n", "[DrillPP1]\r\n" + stations);
+  AddDrillProfileRecord(design, component, MakeSet(design, LinearRound(2, 60, 10), {20, 50}));
+  component->cmp.lowerLeft = {0, 0};
+  component->cmp.upperRight = {300, 200};
+  const std::string queue = ReadFileBytes(tree.QueueFile());
+  ScriptDialog("DRILLPPOPTIONS", [](HWND d) {
+    SetDialogItemText(d, kDrillProgIdEdit, "102");
+    ASSERT_TRUE(IsChecked(d, kDrillToJobqueue));
+    SetChecked(d, kDrillToJobqueue, false);
+    PressDialogButton(d, IDOK);
+  });
+  ASSERT_EQ(PostProcessComponentCommand(main, design, component), 1);
+  EXPECT_NE(ReadFileBytes(tree.TapeFolder() / "PLATE.TAP").find("BEGIN PGM 00000102 MM"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(tree.QueueFile()), queue);
+  EXPECT_FALSE(ProgramConfiguration().user.DrillPostProcess.ToJobqueue) << "the box is remembered as left";
   EXPECT_EQ(UnusedScriptEntries(), 0);
 }
 
@@ -373,8 +402,8 @@ TEST_F(DrillProgramTest, NoToReplacingAQueuedTapeAsksForAnotherNameForTheTape) {
   EXPECT_EQ(caption, kTapeNameCaption);
   const auto boxes = ShownMessageBoxes();
   ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_EQ(boxes[0].text, "PLATE.TAP is queued for TNC. Replace it?");
-  EXPECT_EQ(boxes[1].text, "PLATE.TAP is queued for TNC. Replace it?") << "the name typed is asked about";
+  EXPECT_EQ(boxes[0].text, kTncQuestion);
+  EXPECT_EQ(boxes[1].text, kTncQuestion) << "the name typed is asked about";
   EXPECT_EQ(boxes[2].text, "'CON.TAP' is not a valid filename\nPlease re-enter");
   EXPECT_FALSE(std::filesystem::exists(tree.TapeFolder() / "CON.TAP"));
 
@@ -390,14 +419,17 @@ TEST_F(DrillProgramTest, NoToReplacingAQueuedTapeAsksForAnotherNameForTheTape) {
   EndUiScript();
   BeginUiScript();
 
-  // Cancel writes nothing and comes back to the options dialog.
+  // Cancel writes nothing and comes back to the options dialog. (The
+  // program ID's job names PLATE2.TAP now: the dialog asks first.)
   const std::string queue = ReadFileBytes(tree.QueueFile());
+  ScriptMessageBoxAnswer(IDYES);
   options(2);
   ScriptMessageBoxAnswer(IDNO);
   ScriptDialog("COMPRENAME", [](HWND d) { PressDialogButton(d, IDCANCEL); });
   ScriptDialog("DRILLPPOPTIONS", [](HWND d) { PressDialogButton(d, IDCANCEL); });
   EXPECT_EQ(PostProcessComponentCommand(main, design, component), 0);
-  EXPECT_EQ(ShownMessageBoxes().size(), 1u);
+  ASSERT_EQ(ShownMessageBoxes().size(), 2u);
+  EXPECT_EQ(ShownMessageBoxes()[0].text, kQueuedProgIdText);
   EXPECT_EQ(ReadFileBytes(tree.TapeFolder() / "PLATE.TAP"), tncTape);
   EXPECT_EQ(ReadFileBytes(tree.TapeFolder() / "PLATE2.TAP"), fagorTape);
   EXPECT_EQ(ReadFileBytes(tree.QueueFile()), queue);

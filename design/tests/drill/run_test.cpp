@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/model/active_set.h"
+#include "common/settings/own_ini.h"
 #include "design/tests/drill/drill_fixtures.h"
 #include "jobqueue/tests/store/queued_job.h"
 #include "platform/clock/calendar.h"
@@ -50,13 +51,18 @@ class FakeServices : public DrillRunServices {
     }
     if (a.ppNumber == 0) return choice;
     SetLastDrillPP(component, a.ppNumber);
-    DrillPostEnvironment env = tree_.Environment(this);
-    auto pp = std::make_unique<RecordingDriver>(env);
-    pp->failWith = failOutput;
-    pp->SetComponent(component);
-    pp->ReadSettings(a.ppNumber);
-    driver = pp.get();
-    choice.pp = std::move(pp);
+    choice.remake = [this, component, n = a.ppNumber]() -> std::unique_ptr<DrillPostProcessor> {
+      log.push_back("remade");
+      DrillPostEnvironment env = tree_.Environment(this);
+      auto pp = std::make_unique<RecordingDriver>(env);
+      pp->failWith = failOutput;
+      pp->SetComponent(component);
+      pp->ReadSettings(n);
+      driver = pp.get();
+      return pp;
+    };
+    choice.pp = choice.remake();
+    log.pop_back();
     choice.progID = a.progID;
     choice.level = a.level;
     choice.toPrinter = a.toPrinter;
@@ -76,10 +82,13 @@ class FakeServices : public DrillRunServices {
   void PrintToolTable(DrillJob&, DrillPostProcessor&) override { log.push_back("tool table"); }
   void PrintTapeListing(DrillPostProcessor&) override { log.push_back("listing"); }
   void EndDrillPrintJob(HWND) override { log.push_back("end print"); }
-  // Cancelled: the program's tests give names in the real dialog.
-  bool AskTapeName(HWND, DrillPostProcessor&) override {
+  // The names of `tapeNames` in turn, then Cancel.
+  bool AskTapeName(HWND, DrillPostProcessor& pp) override {
     log.push_back("tape name");
-    return false;
+    if (tapeNames.empty()) return false;
+    const std::string name = tapeNames.front();
+    tapeNames.erase(tapeNames.begin());
+    return pp.NameTape(name);
   }
   void RefreshDisplay(HWND) override { log.push_back("refresh"); }
   int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
@@ -92,6 +101,7 @@ class FakeServices : public DrillRunServices {
   void ShowStatusText(const std::string& text) override { status.push_back(text); }
 
   std::vector<Answer> answers;
+  std::vector<std::string> tapeNames;
   std::vector<std::string> log;
   std::vector<std::string> status;
   std::vector<std::string> calls;
@@ -314,20 +324,98 @@ TEST_F(RunTest, AHoleOnTheLimitPassesAndClampWarningsDoNotStopTheRun) {
   EXPECT_EQ(Tape(), "-P42 PLATE.TAP\r\nX10Y10\r\n");
 }
 
-TEST_F(RunTest, TheQueueEntryIsAddedWithToJobqueueCleared) {
+// To Jobqueue decides whether the tape's job is queued: cleared, the tape
+// is written and the queue file stays as it was.
+TEST_F(RunTest, ToJobqueueDecidesWhetherTheTapeIsQueued) {
   tree.WriteConfig("ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n");
   AddSet(testing::LinearRound(1, 10, 8), {110, 210});
   const std::string before = testing::ReadFileBytes(testing::TestDataPath("design/drill/jobqueue_v0.dat"));
-  testing::WriteFileBytes(tree.QueueFile(), before);
-  FakeServices::Answer answer;
-  answer.progID = "77";
-  answer.toJobqueue = false;
-  services.answers = {answer};
-  EXPECT_EQ(Run(), 1);
-  std::string expected = testing::ReadFileBytes(testing::TestDataPath("design/drill/jobqueue_v0_after.dat"));
-  const std::size_t name = expected.find("BRACKET.TAP");
-  expected.replace(name, 11, "PLATE.TAP");
-  EXPECT_EQ(testing::ReadFileBytes(tree.QueueFile()), expected);
+  for (const bool toJobqueue : {false, true}) {
+    SCOPED_TRACE(toJobqueue);
+    testing::WriteFileBytes(tree.QueueFile(), before);
+    std::filesystem::remove(tree.TapeFolder() / "PLATE.TAP");
+    FakeServices::Answer answer;
+    answer.progID = "77";
+    answer.toJobqueue = toJobqueue;
+    services.answers = {answer};
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Tape(), "-P77 PLATE.TAP\r\nX10Y10\r\n");
+    std::string expected = before;
+    if (toJobqueue) {
+      expected = testing::ReadFileBytes(testing::TestDataPath("design/drill/jobqueue_v0_after.dat"));
+      expected.replace(expected.find("BRACKET.TAP"), 11, "PLATE.TAP");
+    }
+    EXPECT_EQ(testing::ReadFileBytes(tree.QueueFile()), expected);
+  }
+}
+
+// The drilling post asks before it replaces a tape that jobs other than
+// its own name, in its own queue too. No asks for another name, offering
+// the tape's; the post goes on under the name given with the machine's
+// post-processor made anew, and is asked about again when that name is
+// queued too; Cancel goes back to the options dialog with nothing written.
+// Yes takes the named jobs off their queues with the tape.
+TEST_F(RunTest, EveryAnswerToTheReplaceQuestionLeavesEachJobWithItsOwnProgram) {
+  tree.WriteConfig("ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n");
+  AddSet(testing::LinearRound(1, 10, 8), {110, 210});
+  const std::string folder = "C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\";
+  const std::string queue = "[System]\r\nFileVersion=0\r\n[TESTMC]\r\n102=" + folder + "PLATE.TAP, 0\r\n[TNC]\r\n7=" +
+                            folder + "PLATE2.TAP, 0\r\n";
+  const std::string question = "PLATE.TAP is queued as job 102 for TESTMC.\nReplace it and remove that job from its queue?";
+  // Every job naming a tape names one whose first line carries its number.
+  const auto eachJobHasItsProgram = [&] {
+    for (const IniKeyLine& job : ReadIniKeyLines(testing::ReadFileBytes(tree.QueueFile()))) {
+      if (job.section == "System") continue;
+      const std::string path = job.value.substr(0, job.value.find(','));
+      const std::string tape = testing::ReadFileBytes(tree.TapeFolder() / path.substr(path.rfind('\\') + 1));
+      EXPECT_EQ(tape.rfind("-P" + job.key + " ", 0), 0u) << job.section << "/" << job.key << ": " << tape;
+    }
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> boxAnswers;
+    std::vector<std::string> names;
+    int result;
+    std::vector<std::string> questions;
+    std::string tapeQueued;  // the tape job 103 names; empty: none
+  } cases[] = {
+      {"Yes", {IDYES}, {}, 1, {question}, "PLATE.TAP"},
+      {"No, then a name nothing names", {IDNO}, {"PLATE3"}, 1, {question}, "PLATE3.TAP"},
+      {"No, then a name another job names, then Yes",
+       {IDNO, IDYES},
+       {"plate2"},
+       1,
+       {question, "PLATE2.TAP is queued as job 7 for TNC.\nReplace it and remove that job from its queue?"},
+       "PLATE2.TAP"},
+      {"No, then Cancel", {IDNO}, {}, 0, {question}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::WriteFileBytes(tree.QueueFile(), queue);
+    testing::WriteFileBytes(tree.TapeFolder() / "PLATE.TAP", "-P102 PLATE.TAP\r\n");
+    testing::WriteFileBytes(tree.TapeFolder() / "PLATE2.TAP", "-P7 PLATE2.TAP\r\n");
+    std::filesystem::remove(tree.TapeFolder() / "PLATE3.TAP");
+    services.messages.boxes.clear();
+    services.messages.answers.assign(c.boxAnswers.begin(), c.boxAnswers.end());
+    services.tapeNames = c.names;
+    FakeServices::Answer answer;
+    answer.progID = "103";
+    services.answers = {answer, FakeServices::Answer{.ppNumber = 0}};
+    EXPECT_EQ(Run(), c.result);
+    EXPECT_EQ(services.messages.Texts(), c.questions);
+    for (const testing::SinkBox& box : services.messages.boxes) {
+      EXPECT_EQ(box.style, static_cast<unsigned>(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2)) << "No is the default";
+    }
+    const std::string after = testing::ReadFileBytes(tree.QueueFile());
+    if (c.tapeQueued.empty()) {
+      EXPECT_EQ(after, queue) << "nothing is written";
+      EXPECT_EQ(testing::ReadFileBytes(tree.TapeFolder() / "PLATE.TAP"), "-P102 PLATE.TAP\r\n");
+    } else {
+      EXPECT_NE(after.find("103=" + folder + c.tapeQueued + ", 0\r\n"), std::string::npos) << after;
+      EXPECT_EQ(testing::ReadFileBytes(tree.TapeFolder() / c.tapeQueued).rfind("-P103 " + c.tapeQueued + "\r\n", 0), 0u);
+    }
+    eachJobHasItsProgram();
+  }
 }
 
 TEST_F(RunTest, CancelInterruptionAndACancelledPrintDialog) {

@@ -86,6 +86,7 @@ TEST_F(DrillRunTest, PostProcessWritesTheTapeQueuesItPrintsAndDrawsThePreview) {
   ScriptDialog("DRILLPPOPTIONS", [](HWND d) {
     EXPECT_EQ(GetDlgItemTextBytes(d, kDrillProgIdEdit), "00000002");  // the demo's counter, no tape yet
     SetDialogItemText(d, kDrillProgIdEdit, "77");
+    if (IsDlgButtonChecked(d, kDrillToJobqueue) != BST_CHECKED) PressDialogButton(d, kDrillToJobqueue);
     if (IsDlgButtonChecked(d, kDrillToPrinter) != BST_CHECKED) PressDialogButton(d, kDrillToPrinter);
     if (IsDlgButtonChecked(d, kDrillProgramOutput) != BST_CHECKED) PressDialogButton(d, kDrillProgramOutput);
     PressDialogButton(d, IDOK);

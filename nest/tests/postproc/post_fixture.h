@@ -156,8 +156,8 @@ inline Element* MakePostNest(DesignDatabase& design) {
 // `header` by a recorder whose user is `ui`, to the tape file and the job
 // queue: the tape holds "X<program id>" and then "M30" after its header;
 // its program is ended once `ready` returns. Written; asked whether to
-// replace the tape (answered by `ui`'s script, No when it has none) and
-// so not written; or failed.
+// replace the tape and answered No (by `ui`'s script, No when it has none)
+// and so not written; or failed.
 inline PostEnd PostOrderThenEnd(Element* header, ScriptedPostUi& ui, const NestPostOrder& order,
                                 const std::function<void()>& ready) {
   ui.ForgetTold();
@@ -180,9 +180,12 @@ inline PostEnd PostOrderThenEnd(Element* header, ScriptedPostUi& ui, const NestP
   ready();
   try {
     pp.EndProgram();
-  } catch (const PostProcessAbort&) {
+  } catch (const TapeReplaceDeclined&) {
     const std::vector<std::string> told = ui.Told();
-    return told.size() == 1 && told[0].find("Replace it?") != std::string::npos ? PostEnd::kAsked : PostEnd::kFailed;
+    return told.size() == 1 && told[0].find("Replace it and remove") != std::string::npos ? PostEnd::kAsked
+                                                                                             : PostEnd::kFailed;
+  } catch (const PostProcessAbort&) {
+    return PostEnd::kFailed;
   }
   return pp.QueueEntryResult() == 1 && ui.Told().empty() ? PostEnd::kWritten : PostEnd::kFailed;
 }

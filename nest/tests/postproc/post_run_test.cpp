@@ -11,6 +11,7 @@
 #include "nest/path/moves.h"
 #include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/postproc/post_factory.h"
+#include "nest/tests/postproc/posts_at_once.h"
 #include "nest/postproc/post_walk_state.h"
 #include "nest/tests/postproc/cut_fixture.h"
 #include "nest/tests/postproc/post_fixture.h"
@@ -241,6 +242,50 @@ TEST_F(PostRunTest, CancelInterruptsTheRunWithoutQueueOrCopy) {
   EXPECT_TRUE(std::filesystem::is_empty(install.driveC() / "aux"));
   EXPECT_FALSE(std::filesystem::exists(QueueFile()));
   EXPECT_EQ(run.released, 1);
+}
+
+// No to replacing a tape another machine's job names opens the options
+// dialog again offering the declined name, so another is typed and the
+// post goes on under it; Cancel there ends the run with nothing written.
+TEST_F(PostRunTest, NoToReplacingAQueuedTapeOpensTheOptionsAgainOnItsName) {
+  Configure("PostProc1=Burny,1\r\n", "StartCode=START\r\nEndCode=END\r\nJobQName=BURNY\r\n");
+  toQueue = 1;
+  Move({0, 1500}, {100, 100});
+  const std::string folder = "c:\\nest\\USER\\PROD\\job1\\TAPE\\";
+  const std::string queue = "[System]\r\nFileVersion=0\r\n[PLASMA]\r\n7=" + folder + "PLATE7.TAP, 0\r\n";
+  for (const bool typeAnother : {true, false}) {
+    SCOPED_TRACE(typeAnother ? "another name" : "Cancel");
+    WriteFileBytes(QueueFile(), queue);
+    WriteFileBytes(TapeFolder() / "PLATE7.TAP", "-P7 PLATE7\r\n");
+    std::filesystem::remove(TapeFolder() / "PLATE8.TAP");
+    run.ForgetTold();
+    run.messages.answers = {IDNO};
+    std::vector<std::string> offered;
+    run.options = [&](NestPostProcessor& pp) {
+      offered.push_back(pp.offeredTapeName);
+      if (!pp.offeredTapeName.empty()) {
+        if (!typeAnother) return 0;
+        pp.nestName = "plate8";  // typed over the name offered
+      }
+      pp.output.tapeFile = 1;
+      pp.output.toJobQueue = toQueue;
+      pp.BuildTapePath(header->drive, header->directory);
+      return 1;
+    };
+    EXPECT_EQ(Run(), typeAnother ? 1 : 0);
+    EXPECT_EQ(offered, (std::vector<std::string>{"", "PLATE7"}));
+    ASSERT_EQ(run.messages.Texts().size(), 1u);
+    EXPECT_EQ(run.messages.Texts()[0],
+              "PLATE7.TAP is queued as job 7 for PLASMA.\nReplace it and remove that job from its queue?");
+    EXPECT_EQ(testing::ReadFileBytes(TapeFolder() / "PLATE7.TAP"), "-P7 PLATE7\r\n");
+    if (typeAnother) {
+      EXPECT_EQ(testing::TapeProgramId(testing::ReadFileBytes(TapeFolder() / "PLATE8.TAP")), "1234");
+      EXPECT_EQ(testing::ReadFileBytes(QueueFile()), queue + "\r\n[BURNY]\r\n1234=" + folder + "PLATE8.TAP, 0\r\n");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(TapeFolder() / "PLATE8.TAP"));
+      EXPECT_EQ(testing::ReadFileBytes(QueueFile()), queue);
+    }
+  }
 }
 
 TEST_F(PostRunTest, TheMachineIsChosenFromTheConfiguration) {

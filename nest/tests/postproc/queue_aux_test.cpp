@@ -12,6 +12,7 @@
 #include "platform/clock/calendar.h"
 #include "platform/clock/clock.h"
 #include "platform/forms/runtime/date_time.h"
+#include "platform/fs/write_faults.h"
 #include "platform/process/process.h"
 #include "platform/testing/high_byte_names.h"
 #include "platform/testing/not_a_file.h"
@@ -99,7 +100,9 @@ TEST_F(QueueAndAuxiliaryTest, NoEntryWithoutTheQueueOutputOrATapeAndUnsafeEntrie
   testing::WriteFileBytes(QueueFile(), "[System]\r\n");
   auto off = Finished("", 0);
   EXPECT_EQ(off->QueueEntryResult(), 1);
-  EXPECT_EQ(testing::ReadFileBytes(QueueFile()), "[System]\r\n");
+  EXPECT_TRUE(off->TapeWritten());
+  EXPECT_EQ(testing::TapeProgramId(Tape()), "1234");
+  EXPECT_EQ(testing::ReadFileBytes(QueueFile()), "[System]\r\n") << "To Job Queue cleared keeps the tape out";
 
   std::filesystem::remove_all(TapeFolder());  // the tape is given up with Abort
   auto noTape = Finished("");
@@ -281,25 +284,35 @@ TEST_F(QueueAndAuxiliaryTest, ProgramIdsOfEveryHighByteGoOnThroughTheJobQueueMan
 }
 
 // A tape that a queued job of another nest names, in any queue, is
-// replaced only when the user says Yes; No leaves the tape and every job as
-// they were and writes nothing. The nest's own job is no other nest's.
+// replaced only when the user says Yes, and that job goes with it; No
+// leaves the tape and every job as they were, writes nothing and asks for
+// another name. The nest's own job is no other nest's.
 TEST_F(QueueAndAuxiliaryTest, ATapeAnotherNestsJobNamesIsReplacedOnlyWhenTheUserSaysYes) {
   const std::string tape = "c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP";
   const std::string head = "[System]\r\nFileVersion=0\r\n";
+  const std::string own = "1234=" + tape + ", 0\r\n";
   struct Case {
     const char* what;
     std::string queue;  // before the post of 1234 for RECORDER
     int answer;         // 0: no question
-    bool replaced;
+    std::string job;    // the job asked about
+    std::string after;  // the queue file after Yes or no question
   } cases[] = {
-      {"another nest of its own queue, No", "[RECORDER]\r\n7=" + tape + ", 0\r\n", IDNO, false},
-      {"another nest of its own queue, Yes", "[RECORDER]\r\n7=" + tape + ", 0\r\n", IDYES, true},
-      {"another machine's queue, other letter case", "[PLASMA]\r\n7=" + LowerAscii(tape) + ", 3\r\n", IDNO, false},
-      {"the nest itself on another machine", "[PLASMA]\r\n1234=" + tape + ", 0\r\n", IDNO, false},
-      {"the nest's own job, posted again", "[RECORDER]\r\n1234=" + tape + ", 2\r\n", 0, true},
-      {"the nest's own job padded", "[RECORDER]\r\n 1234 =" + tape + ", 2\r\n", 0, true},
-      {"a job of another tape", "[RECORDER]\r\n7=" + tape + "X, 0\r\n", 0, true},
-      {"a line the job list takes for a comment", "[RECORDER]\r\n;7=" + tape + ", 0\r\n", 0, true},
+      {"another nest of its own queue, No", "[RECORDER]\r\n7=" + tape + ", 0\r\n", IDNO, "job 7 for RECORDER", ""},
+      {"another nest of its own queue, Yes", "[RECORDER]\r\n7=" + tape + ", 0\r\n", IDYES, "job 7 for RECORDER",
+       head + "[RECORDER]\r\n" + own},
+      {"another machine's queue, other letter case", "[PLASMA]\r\n7=" + LowerAscii(tape) + ", 3\r\n", IDNO,
+       "job 7 for PLASMA", ""},
+      {"another machine's queue, Yes", "[PLASMA]\r\n7=" + LowerAscii(tape) + ", 3\r\n8=c:\\x.tap, 0\r\n", IDYES,
+       "job 7 for PLASMA", head + "[PLASMA]\r\n8=c:\\x.tap, 0\r\n\r\n[RECORDER]\r\n" + own},
+      {"the nest itself on another machine", "[PLASMA]\r\n1234=" + tape + ", 0\r\n", IDNO, "job 1234 for PLASMA", ""},
+      {"the nest's own job, posted again", "[RECORDER]\r\n1234=" + tape + ", 2\r\n", 0, "",
+       head + "[RECORDER]\r\n" + own},
+      {"the nest's own job padded", "[RECORDER]\r\n 1234 =" + tape + ", 2\r\n", 0, "", head + "[RECORDER]\r\n" + own},
+      {"a job of another tape", "[RECORDER]\r\n7=" + tape + "X, 0\r\n", 0, "",
+       head + "[RECORDER]\r\n7=" + tape + "X, 0\r\n" + own},
+      {"a line the job list takes for a comment", "[RECORDER]\r\n;7=" + tape + ", 0\r\n", 0, "",
+       head + "[RECORDER]\r\n;7=" + tape + ", 0\r\n" + own},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -307,23 +320,23 @@ TEST_F(QueueAndAuxiliaryTest, ATapeAnotherNestsJobNamesIsReplacedOnlyWhenTheUser
     testing::WriteFileBytes(TapeFolder() / "PLATE7.TAP", "-P7 OTHER\r\n");
     ui.ForgetTold();
     if (c.answer != 0) ui.messages.answers = {c.answer};
-    bool abandoned = false;
+    bool declined = false;
     try {
       Finished("");
-    } catch (const PostProcessAbort&) {
-      abandoned = true;
+    } catch (const TapeReplaceDeclined&) {
+      declined = true;
     }
     std::vector<std::string> asked;
-    if (c.answer != 0) asked.push_back(std::string("PLATE7.TAP is queued for ") +
-                                       (c.queue.find("PLASMA") != std::string::npos ? "PLASMA" : "RECORDER") +
-                                       ". Replace it?");
+    if (c.answer != 0) {
+      asked.push_back("PLATE7.TAP is queued as " + c.job + ".\nReplace it and remove that job from its queue?");
+      EXPECT_EQ(ui.messages.boxes[0].style, static_cast<unsigned>(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+    }
     EXPECT_EQ(ui.messages.Texts(), asked);
     EXPECT_TRUE(ui.messages.warnings.empty());
-    EXPECT_EQ(abandoned, !c.replaced);
-    if (c.replaced) {
+    EXPECT_EQ(declined, c.answer == IDNO);
+    if (!declined) {
       EXPECT_EQ(testing::TapeProgramId(Tape()), "1234");
-      EXPECT_NE(testing::ReadFileBytes(QueueFile()).find("[RECORDER]\r\n"), std::string::npos);
-      EXPECT_NE(testing::ReadFileBytes(QueueFile()).find("1234=" + tape + ", 0\r\n"), std::string::npos);
+      EXPECT_EQ(testing::ReadFileBytes(QueueFile()), c.after);
     } else {
       EXPECT_EQ(Tape(), "-P7 OTHER\r\n");
       EXPECT_EQ(testing::ReadFileBytes(QueueFile()), head + c.queue);
@@ -356,6 +369,41 @@ TEST_F(QueueAndAuxiliaryTest, PostsConfirmedAtOneMomentNeverBothWriteOneTape) {
     EXPECT_EQ(jobs.size(), 1u);
     for (const testing::QueuedJob& job : jobs) EXPECT_EQ(job.job, tapeId) << job.queue;
     if (HasFailure()) break;
+  }
+}
+
+// On a drive whose flushes of a file take 80 ms, as a busy network share's,
+// programmers confirming posts of their own tapes at one moment all
+// complete: the tapes are flushed before the job queue file's lock is
+// taken, so each post holds the lock for the queue file's own flush alone.
+// (Sixteen keep the test well inside the lock's wait on a loaded machine;
+// with the tape's flush under the lock they would take three fifths of it.)
+TEST_F(QueueAndAuxiliaryTest, PostsAtOnceOnADriveOfSlowFlushesAllComplete) {
+  constexpr int kPosters = 16;
+  WriteSection("");
+  testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n");
+  std::vector<testing::NestPostOrder> orders;
+  for (int i = 0; i < kPosters; ++i) orders.push_back({"M" + std::to_string(i % 4), std::to_string(100 + i)});
+  auto post = [&](const testing::NestPostOrder& order, const std::function<void()>& ready) {
+    header->name = "P" + order.programId + ".nst";
+    return testing::PostOrderThenEnd(header, ui, order, ready);
+  };
+  WriteFaultPlan slowFlushes;
+  slowFlushes.fileFlushMs = 80;
+  std::vector<testing::PostEnd> ends;
+  {
+    ScopedWriteFaultPlan faults(slowFlushes);  // in every poster forked here
+    testing::PostersAtOnce posters(orders, post);
+    ends = posters.Round();
+  }
+  EXPECT_EQ(std::count(ends.begin(), ends.end(), testing::PostEnd::kWritten), kPosters);
+  const std::string queue = testing::ReadFileBytes(QueueFile());
+  for (const testing::NestPostOrder& order : orders) {
+    const std::string tapePath = "c:\\nest\\USER\\PROD\\job1\\TAPE\\P" + order.programId + ".TAP";
+    const std::vector<testing::QueuedJob> jobs = testing::JobsNamingTape(queue, tapePath);
+    ASSERT_EQ(jobs.size(), 1u) << tapePath;
+    EXPECT_EQ(jobs[0].job, order.programId);
+    EXPECT_EQ(testing::TapeProgramId(Tape("P" + order.programId + ".TAP")), order.programId);
   }
 }
 

@@ -451,8 +451,10 @@ TEST_F(PostprocSessionTest, AnIdKeptFromAnotherMachineIsRefusedWithTheRuleOfTheO
   });
   Command(1400);
   EXPECT_EQ(refusedId, "00000003");
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Invalid Program ID\nNUM1060 takes a program ID of 1 to 4 digits.",
-                                                   "RUN.TAP is queued for Burny. Replace it?"}));
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{"Invalid Program ID\nNUM1060 takes a program ID of 1 to 4 digits.",
+                                      "RUN.TAP is queued as job 00000003 for Burny.\n"
+                                      "Replace it and remove that job from its queue?"}));
   EXPECT_EQ(std::string(NestProgramId(header)), "0004");
   EXPECT_FALSE(Tape().empty());
   EXPECT_EQ(UnusedScriptEntries(), 0);
@@ -541,9 +543,10 @@ TEST_F(PostprocSessionTest, AStartMarkerLeavesOnlyTheUserStartAndAQueuedIdIsQues
 
 // A nest posted for one machine and then for another names the same tape:
 // the second post asks, once its tape is made, before writing over the tape
-// the first machine's queue names; No ends the run with nothing written,
-// and another name gives each queue a tape of its own machine. Another nest
-// of the same machine under that name is asked for as well.
+// the first machine's queue names; No writes nothing and opens the options
+// again with the tape's name selected, and the name typed over it gives
+// each queue a tape of its own machine. Another nest of the same machine
+// under that name is asked for as well, and Cancel then ends the run.
 TEST_F(PostprocSessionTest, ATapeAnotherQueuedJobNamesIsAskedForAndMayBeNamedAnew) {
   Machines("PostProc1=Burny table,1\r\nPostProc2=NUM gantry,6,1\r\n",
            "[PostProc1]\r\nJobQName=Plasma\r\n[PostProc2]\r\nJobQName=Gantry\r\nStartCode=%\r\nEndCode=M30\r\n"
@@ -559,43 +562,54 @@ TEST_F(PostprocSessionTest, ATapeAnotherQueuedJobNamesIsAskedForAndMayBeNamedAne
   const std::string queued = Queue();
   ASSERT_NE(queued.find("[Plasma]\r\n00004711=c:\\nest\\USER\\PROD\\job1\\TAPE\\RUN.TAP, 0,"), std::string::npos) << queued;
 
+  // The name offered again, and whether all of it was selected.
+  const auto typeOver = [](const char* typed, std::string* offered, bool* selected) {
+    ScriptDialog("PPOPTIONS", [=](HWND dialog) {
+      *offered = GetDlgItemTextBytes(dialog, kTapeNameEdit);
+      std::uint32_t from = 0, to = 0;
+      SendDlgItemMessage(dialog, kTapeNameEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                         reinterpret_cast<LPARAM>(&to));
+      *selected = from == 0 && to == offered->size();
+      if (typed == nullptr) {
+        PressDialogButton(dialog, IDCANCEL);
+        return;
+      }
+      SetDialogItemText(dialog, kTapeNameEdit, typed);
+      PressDialogButton(dialog, IDOK);
+    });
+  };
+  const std::string question = "RUN.TAP is queued as job 00004711 for Plasma.\nReplace it and remove that job from its queue?";
   ChooseInSelect(1);
   ScriptMessageBoxAnswer(IDNO);
-  ScriptMessageBoxAnswer(IDOK);
   AcceptOptions(false);
+  std::string offered;
+  bool selected = false;
+  typeOver("run2", &offered, &selected);
   Command(1400);
-  const std::vector<std::string> askedAndEnded = {"RUN.TAP is queued for Plasma. Replace it?",
-                                                   "Post processing interrupted."};
-  EXPECT_EQ(BoxTexts(), askedAndEnded);
-  EXPECT_EQ(Tape(), burnyTape);
-  EXPECT_EQ(Queue(), queued);
-
-  ChooseInSelect(1);
-  ScriptDialog("PPOPTIONS", [](HWND dialog) {
-    CheckDlgButton(dialog, 174, BST_UNCHECKED);
-    CheckDlgButton(dialog, 178, BST_UNCHECKED);
-    SetDialogItemText(dialog, kTapeNameEdit, "run2");
-    PressDialogButton(dialog, IDOK);
-  });
-  Command(1400);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{question});
+  EXPECT_EQ(offered, "RUN");
+  EXPECT_TRUE(selected);
   EXPECT_EQ(Tape(), burnyTape);
   EXPECT_NE(Tape("RUN2.TAP").find("M30\r\n"), std::string::npos) << Tape("RUN2.TAP");
   ExpectTapeCutsTheNest(Tape("RUN2.TAP"), header, kNum1060Kind, 1);
   EXPECT_NE(Queue().find("[Gantry]\r\n00004711=c:\\nest\\USER\\PROD\\job1\\TAPE\\RUN2.TAP, 0,"), std::string::npos) << Queue();
   EXPECT_NE(Queue().find("[Plasma]\r\n00004711=c:\\nest\\USER\\PROD\\job1\\TAPE\\RUN.TAP, 0,"), std::string::npos);
 
-  // Another nest for the same machine under RUN.TAP: asked too.
+  // Another nest for the same machine under RUN.TAP: asked too; Cancel in
+  // the options opened again writes nothing.
   SetNestProgramId(header, "4712");
+  const std::string before = Queue();
   ChooseInSelect(0);
   ScriptMessageBoxAnswer(IDNO);
-  ScriptMessageBoxAnswer(IDOK);
   AcceptOptions(false);
+  typeOver(nullptr, &offered, &selected);
   Command(1400);
   const std::vector<std::string> boxes = BoxTexts();
-  ASSERT_EQ(boxes.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(boxes.begin() + 2, boxes.end()), askedAndEnded);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], question);
+  EXPECT_EQ(offered, "RUN");
   EXPECT_EQ(Tape(), burnyTape);
-  EXPECT_EQ(Queue().find("00004712"), std::string::npos) << Queue();
+  EXPECT_EQ(Queue(), before);
   EXPECT_EQ(UnusedScriptEntries(), 0);
 }
 
