@@ -23,6 +23,7 @@
 #include "common/settings/settings.h"
 #include "e2e/installation_scripts.h"
 #include "jobqueue/manager/manager_settings.h"
+#include "jobqueue/store/job_entry.h"
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/data_tree_path.h"
@@ -383,8 +384,23 @@ TEST_F(SharedInstallationTest, EachWorkstationFindsItsOwnUserSettingsAndTheShare
     EXPECT_TRUE(Names(HostPath(MaterialTypesFile(manager)), System() / "mattypes.dat"));
     EXPECT_TRUE(Names(HostPath(UserSettingsFile(manager)), Root() / "network" / "user1" / "nestuser.ini"));
 
-    // A job's tape on n: is the tape on the shared drive.
-    EXPECT_TRUE(Names(ResolveProgramPath("n:\\nest\\USER\\PROD\\job1\\TAPE\\HANGERS.TAP"),
+    // A job the workstation queues names its tape on the shared drive, by
+    // which the DNC server finds it.
+    JobEntry job;
+    job.jobName = station;
+    job.queueName = "Burny";
+    job.drive = "n";
+    job.directory = "job1";
+    job.tapeFile = "HANGERS.TAP";
+    job.timeStamp = "261217090000";
+    std::string why;
+    ASSERT_EQ(WriteJobEntry(store, job, {}, &why), WriteJobResult::Written) << why;
+    const std::string queue = testing::ReadFileBytes(System() / "jobqueue.dat");
+    const std::string key = UpperAscii(station) + "=";
+    const std::size_t at = queue.find(key + "n:\\");
+    ASSERT_NE(at, std::string::npos) << queue;
+    const std::size_t tape = at + key.size();
+    EXPECT_TRUE(Names(ResolveProgramPath(queue.substr(tape, queue.find(',', tape) - tape)),
                       Root() / "user" / "prod" / "job1" / "tape" / "HANGERS.TAP"));
   }
 }
