@@ -2,8 +2,9 @@
 # Makes one workstation of an installation whose data lie on a network
 # drive that every workstation maps as N:, and puts the installation's data
 # on that drive when it holds none yet (the demo installation's tables,
-# settings, counter, job queue and sample parts). Run it on each
-# workstation, the shop-floor PC that runs the DNC server included:
+# settings, counter and sample parts, and its job queue without its job).
+# Run it on each workstation, the shop-floor PC that runs the DNC server
+# included:
 #
 #   scripts/make-shared-installation.sh SHARED NAME [WINDOWS]
 #
@@ -23,23 +24,22 @@
 # Everything else lies below N:\nest for all of them; the README says which
 # file lives where.
 #
-# Nothing is overwritten: a Windows folder whose dedever32.ini or
-# drives.map names another workstation or another drive is another
-# installation's, and the script stops before it changes anything; one
-# where neither does is this workstation's, whatever its programs changed
-# there (its user maps serial lines) and whichever of its files it lost,
-# and it gets back what it lacks; what the Windows folder gets it gets
-# whole or not at all. A data tree already on the drive and a workstation's user settings
-# already there are kept as they are; what the tree lacks of the
-# installation's data is put there. SHARED and WINDOWS given the other way
-# round, or as one folder, or a Windows folder in the shared folder, are
-# refused, however they are given (links resolved). The script maps no serial line: the
-# shop-floor PC's user adds COM1=/dev/ttyS0 to its drives.map. Whatever it
-# refuses, it refuses before it writes anything, saying what is wrong and
-# what to give instead. Workstations may be made at the same moment: what
-# they make on the drive is made by one at a time, holding
-# .korvaline-setup.lock in SHARED, so the first puts the data tree there and
-# the others use it.
+# Nothing is overwritten: a Windows folder whose dedever32.ini or drives.map
+# names another workstation or another drive is another installation's, and
+# the script stops before it changes anything; one where neither does is
+# this workstation's, whatever its programs changed there (its user maps
+# serial lines) and whichever of its files it lost, and it gets back what it
+# lacks; what the Windows folder gets it gets whole or not at all. A data
+# tree already on the drive and a workstation's user settings already there
+# are kept as they are; what the tree lacks of the installation's data is
+# put there. SHARED and WINDOWS given the other way round, or as one folder,
+# or a Windows folder in the shared folder, are refused, however they are
+# given (links resolved). The script maps no serial line: the shop-floor
+# PC's user adds COM1=/dev/ttyS0 to its drives.map. Whatever it refuses, it
+# refuses before it writes anything, saying what is wrong and what to give
+# instead. Workstations may be made at the same moment: what they make on
+# the drive is made by one at a time, holding .korvaline-setup.lock in
+# SHARED, so the first puts the data tree there and the others use it.
 #
 # SHARED, and any folder or file of the data tree, may be a symbolic link,
 # as long as it leads to a place on the drive: a link out of it leads to
