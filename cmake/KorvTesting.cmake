@@ -35,21 +35,35 @@ set(KORV_SANITIZER_ENV
 # environment, so a test program's own child programs that use GoogleTest
 # (e2e_cad_steps) run once. A single case runs with
 # `bin/<name> --gtest_filter=...`. RUNS_ONCE is for a program whose tests
-# spend real time, not processor time: those that start the program under
-# test as a process of its own (a second run in the test's process checks
-# nothing the first did not) and the DNC dialogue faults, whose every case
-# waits on the control's real time. They pass three times over as the
-# others do (`bin/<name> --gtest_shuffle --gtest_repeat=3`); CTest runs them
-# once so that the test run fits two cores.
-# The test programs that take longest, with their seconds in a fresh
-# clone's `.ci/run` on two idle cores (2026-12-16). CTest starts the
-# dearest first when it runs programs side by side; on a fresh clone it has
-# no times of its own and would start them in the order they are added, so
-# shared_install_test started among the last and ran on alone.
-set(KORV_TEST_SECONDS
-  dnc_protocols_test=171 dnc_core_test=158 dnc_dialogue_faults_test=136 shared_install_test=110
-  nest_options_saves_test=49 nest_absurd_numbers_test=46 process_test=43 design_exchange_test=38
-  nest_postproc_dialects_test=36 dnc_peers_test=33 yarlow_next_request_test=32)
+# spend real time, not processor time, and it is given to each of them:
+# dnc_peers_test, yarlow_next_request_test and shared_install_test start
+# the program or script under test as a process of its own (a second run
+# in the test's process checks nothing the first did not);
+# dnc_dialogue_faults_test waits on the control's real time in every case;
+# process_test waits on child programs and on the time a signal is given
+# to be taken. They pass three times over as the others do
+# (`bin/<name> --gtest_shuffle --gtest_repeat=3`); CTest runs them once so
+# that the test run fits two cores.
+# The test programs that take longest, as NAME=SECONDS, read from the table
+# of the slowest test programs in docs/figures.md, where the suite's
+# measured figures are kept. CTest starts the dearest first when it runs
+# programs side by side; on a fresh clone it has no times of its own and
+# would start them in the order they are added, so a slow one started
+# among the last would run on alone. A change to the file configures anew.
+if(KORV_TESTS)
+  set(KORV_FIGURES_FILE ${CMAKE_SOURCE_DIR}/docs/figures.md)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KORV_FIGURES_FILE})
+  file(STRINGS ${KORV_FIGURES_FILE} korv_figure_rows REGEX "^\\| [a-z0-9_]+_test \\| [0-9]+ \\|")
+  set(KORV_TEST_SECONDS)
+  foreach(row ${korv_figure_rows})
+    string(REGEX MATCH "^\\| ([a-z0-9_]+_test) \\| ([0-9]+) \\|" matched "${row}")
+    list(APPEND KORV_TEST_SECONDS "${CMAKE_MATCH_1}=${CMAKE_MATCH_2}")
+  endforeach()
+  if(NOT KORV_TEST_SECONDS)
+    message(FATAL_ERROR "${KORV_FIGURES_FILE} gives no seconds of the slowest test programs "
+      "(rows \"| name_test | seconds | ...\")")
+  endif()
+endif()
 
 function(korv_add_test)
   cmake_parse_arguments(T "RUNS_ONCE" "NAME" "SOURCES;LIBS" ${ARGN})
@@ -73,8 +87,8 @@ function(korv_add_test)
   endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_shuffle --gtest_repeat=${T_REPEAT} --gtest_brief=1
     WORKING_DIRECTORY ${KORV_BIN_DIR})
-  # Three runs of the DNC programs, which wait on real time, took up to
-  # 667 s beside the other programs on a loaded machine.
+  # The DNC programs wait on real time; docs/figures.md gives the longest
+  # seen on a loaded machine.
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 1800)
   foreach(entry ${KORV_TEST_SECONDS})
     if(entry MATCHES "^${T_NAME}=([0-9]+)$")

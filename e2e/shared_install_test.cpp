@@ -23,6 +23,7 @@
 #include "common/settings/settings.h"
 #include "e2e/installation_scripts.h"
 #include "jobqueue/manager/manager_settings.h"
+#include "jobqueue/store/job_entry.h"
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/data_tree_path.h"
@@ -383,13 +384,37 @@ TEST_F(SharedInstallationTest, EachWorkstationFindsItsOwnUserSettingsAndTheShare
     EXPECT_TRUE(Names(HostPath(MaterialTypesFile(manager)), System() / "mattypes.dat"));
     EXPECT_TRUE(Names(HostPath(UserSettingsFile(manager)), Root() / "network" / "user1" / "nestuser.ini"));
 
-    // The demo's job names its tape on the shared drive.
+    // A job the workstation queues names its tape on the shared drive, by
+    // which the DNC server finds it.
+    JobEntry job;
+    job.jobName = station;
+    job.queueName = "Burny";
+    job.drive = "n";
+    job.directory = "job1";
+    job.tapeFile = "HANGERS.TAP";
+    job.timeStamp = "261217090000";
+    std::string why;
+    ASSERT_EQ(WriteJobEntry(store, job, {}, &why), WriteJobResult::Written) << why;
     const std::string queue = testing::ReadFileBytes(System() / "jobqueue.dat");
-    const std::size_t at = queue.find("=n:\\");
+    const std::string key = UpperAscii(station) + "=";
+    const std::size_t at = queue.find(key + "n:\\");
     ASSERT_NE(at, std::string::npos) << queue;
-    EXPECT_TRUE(Names(ResolveProgramPath(queue.substr(at + 1, queue.find(',', at) - at - 1)),
+    const std::size_t tape = at + key.size();
+    EXPECT_TRUE(Names(ResolveProgramPath(queue.substr(tape, queue.find(',', tape) - tape)),
                       Root() / "user" / "prod" / "job1" / "tape" / "HANGERS.TAP"));
   }
+}
+
+// A new shop's queues hold no job: the demo's queued tape stays in the demo
+// installation, where no operator keys its number by mistake. The counter
+// goes on from the demo's, whose nest already holds its number.
+TEST_F(SharedInstallationTest, ANewShopsQueuesHoldNoJob) {
+  ASSERT_EQ(Make("design1"), 0);
+  EXPECT_EQ(LinesOf(System() / "jobqueue.dat"),
+            (std::vector<std::string>{"[System]\r", "FileVersion=1\r", "\r", "[Burny]\r"}));
+  EXPECT_EQ(testing::ReadFileBytes(System() / "vodozed.ini"),
+            testing::ReadFileBytes(ScriptPath(kScript).parent_path().parent_path() / "testdata" / "demo" / "c" /
+                                   "nest" / "system" / "vodozed.ini"));
 }
 
 // A workstation added to an installation whose system settings name user 3
@@ -409,26 +434,46 @@ TEST_F(SharedInstallationTest, AWorkstationTakesTheUserTheSharedSystemSettingsNa
 // Run again, the script keeps everything as it is, the settings a
 // workstation's programs changed included: its user settings, the job
 // queue manager's and the DNC server's settings in its Windows folder, and
-// the serial line its user mapped in its drive map. A file its Windows
-// folder lost is put back, the others kept.
-TEST_F(SharedInstallationTest, ARunAgainChangesNothing) {
+// the serial line its user mapped in its drive map. Whichever of its files
+// the workstation lost, the files that say whose its Windows folder is
+// among them, is put back as it was made, the others kept as changed.
+TEST_F(SharedInstallationTest, AWorkstationMadeAgainKeepsWhatItChangedAndGetsBackWhatItLost) {
+  struct Case {
+    const char* what;
+    std::vector<fs::path> lost;  // below the test's folder
+  };
+  const fs::path windows = fs::path("design1") / "windows";
+  const fs::path user = fs::path("n") / "nest" / "stations" / "design1" / "network" / "user1" / "nestuser.ini";
+  const std::vector<Case> cases = {
+      {"nothing", {}},
+      {"its settings", {windows / "dedever32.ini"}},
+      {"its drive map", {windows / "drives.map"}},
+      {"the DNC server's settings", {windows / "jobqueue32.ini"}},
+      {"the job queue manager's settings", {windows / "jobqueue.ini"}},
+      {"its settings and its drive map", {windows / "dedever32.ini", windows / "drives.map"}},
+      {"its user settings", {user}},
+      {"its settings and its user settings", {windows / "dedever32.ini", user}},
+  };
   ASSERT_EQ(Make("design1"), 0);
-  const std::string serverSettings = testing::ReadFileBytes(Windows("design1") / "jobqueue32.ini");
+  const auto made = EntriesBelow(dir_.path());
+  // What the workstation's programs and its user changed.
   testing::WriteFileBytes(UserSettings("design1"), "[PostProcess]\r\nStart=Left\r\n");
   testing::WriteFileBytes(Windows("design1") / "jobqueue.ini", "[QueueNames]\r\nBurny=1\r\nPlasma=1\r\n");
   testing::WriteFileBytes(Windows("design1") / "jobqueue32.ini", "[JobQueue]\r\nOpMode=Multi\r\n");
   testing::WriteFileBytes(Windows("design1") / "drives.map",
                           testing::ReadFileBytes(Windows("design1") / "drives.map") + "COM1=/dev/ttyS0\r\n");
-  const auto before = EntriesBelow(dir_.path());
-  testing::StandardErrorCapture said;
-  ASSERT_EQ(Make("design1"), 0) << said.Text();
-  EXPECT_EQ(Changes(before, EntriesBelow(dir_.path())), NoChanges{});
-
-  fs::remove(Windows("design1") / "jobqueue32.ini");
-  ASSERT_EQ(Make("design1"), 0) << said.Text();
-  auto expected = before;
-  expected[fs::path("design1") / "windows" / "jobqueue32.ini"] = serverSettings;
-  EXPECT_EQ(Changes(expected, EntriesBelow(dir_.path())), NoChanges{});
+  const auto changed = EntriesBelow(dir_.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const fs::path& lost : c.lost) fs::remove(dir_ / lost);
+    testing::StandardErrorCapture said;
+    EXPECT_EQ(Make("design1"), 0) << said.Text();
+    auto expected = changed;
+    for (const fs::path& lost : c.lost) expected[lost] = made.at(lost);
+    EXPECT_EQ(Changes(expected, EntriesBelow(dir_.path())), NoChanges{});
+    // As changed again, for the next case.
+    for (const fs::path& lost : c.lost) testing::WriteFileBytes(dir_ / lost, changed.at(lost));
+  }
 }
 
 // A data tree that lacks some of the installation's data, as a share that
@@ -535,6 +580,11 @@ TEST_F(SharedInstallationTest, WhatCannotBeMadeIsRefusedBeforeAnythingIsWritten)
   const fs::path blocked = Root() / "stations" / "blocked";
   testing::WriteFileBytes(blocked, "");
   const fs::path looping = Root() / "user" / "prod" / "looping";
+  const fs::path linkToDrive = dir_ / "drive link";
+  fs::create_symlink("n", linkToDrive);
+  const fs::path linkIntoDrive = dir_ / "windows link";
+  fs::create_directories(Shared() / "windows");
+  fs::create_symlink(fs::path("n") / "windows", linkIntoDrive);
   const std::string swapped =
       "SHARED and WINDOWS may be swapped: give the folder the network drive is mounted on first";
   const std::vector<Case> cases = {
@@ -571,6 +621,14 @@ TEST_F(SharedInstallationTest, WhatCannotBeMadeIsRefusedBeforeAnythingIsWritten)
       {"the shared folder given for both", "design2", Shared(), Shared(), swapped},
       {"a Windows folder on the drive", "design2", Shared(), Shared() / "windows",
        "is in the shared folder, where every workstation would share it: give the workstation a Windows folder"},
+      {"a Windows folder on the drive, the drive given by a link", "design2", linkToDrive, Shared() / "windows",
+       "is in the shared folder, where every workstation would share it: give the workstation a Windows folder"},
+      {"a Windows folder given by a link to a folder on the drive", "design2", Shared(), linkIntoDrive,
+       "is in the shared folder, where every workstation would share it: give the workstation a Windows folder"},
+      {"a Windows folder below a link to the drive", "design2", Shared(), linkToDrive / "windows",
+       "is in the shared folder, where every workstation would share it: give the workstation a Windows folder"},
+      {"the shared folder given for both, once by a link", "design2", Shared(), linkToDrive,
+       "the shared folder and the Windows folder are both"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

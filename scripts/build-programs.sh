@@ -8,8 +8,10 @@ cd "$(dirname "$0")/.."
 source scripts/jobs.sh
 scripts/setup.sh
 if [ ! -f build/release/build.ninja ]; then
+  # The measured time, from the one file that keeps the suite's figures.
+  measured=$(sed -n 's/^| first build of the programs[^|]*| [^|]* | \(.*[^ ]\) *|$/\1/p' docs/figures.md)
   echo "First build of the programs, $korv_jobs compiles at a time (KORV_JOBS=N chooses):" \
-    "6 min 48 s measured with two idle cores, longer on a busy machine;" \
+    "${measured:-see docs/figures.md} (docs/figures.md), longer on a busy machine;" \
     "later builds redo only what changed." >&2
 fi
 cmake -S . -B build/release -G Ninja -DKORV_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -2,8 +2,9 @@
 # Makes one workstation of an installation whose data lie on a network
 # drive that every workstation maps as N:, and puts the installation's data
 # on that drive when it holds none yet (the demo installation's tables,
-# settings, counter, job queue and sample parts). Run it on each
-# workstation, the shop-floor PC that runs the DNC server included:
+# settings, counter and sample parts, and its job queue without its job).
+# Run it on each workstation, the shop-floor PC that runs the DNC server
+# included:
 #
 #   scripts/make-shared-installation.sh SHARED NAME [WINDOWS]
 #
@@ -23,21 +24,22 @@
 # Everything else lies below N:\nest for all of them; the README says which
 # file lives where.
 #
-# Nothing is overwritten: a file of the Windows folder that is already there
-# must be what this script writes, or the folder must be the one it made
-# for this workstation on this drive (its programs change their settings
-# there, its user maps serial lines), or the script stops before it
-# changes anything; what the Windows folder gets it gets whole or not at
-# all. A data tree already on the drive and a workstation's user settings
-# already there are kept as they are; what the tree lacks of the
-# installation's data is put there. SHARED and WINDOWS given the other way
-# round, or as one folder, are refused. The script maps no serial line: the
-# shop-floor PC's user adds COM1=/dev/ttyS0 to its drives.map. Whatever it
-# refuses, it refuses before it writes anything, saying what is wrong and
-# what to give instead. Workstations may be made at the same moment: what
-# they make on the drive is made by one at a time, holding
-# .korvaline-setup.lock in SHARED, so the first puts the data tree there and
-# the others use it.
+# Nothing is overwritten: a Windows folder whose dedever32.ini or drives.map
+# names another workstation or another drive is another installation's, and
+# the script stops before it changes anything; one where neither does is
+# this workstation's, whatever its programs changed there (its user maps
+# serial lines) and whichever of its files it lost, and it gets back what it
+# lacks; what the Windows folder gets it gets whole or not at all. A data
+# tree already on the drive and a workstation's user settings already there
+# are kept as they are; what the tree lacks of the installation's data is
+# put there. SHARED and WINDOWS given the other way round, or as one folder,
+# or a Windows folder in the shared folder, are refused, however they are
+# given (links resolved). The script maps no serial line: the shop-floor
+# PC's user adds COM1=/dev/ttyS0 to its drives.map. Whatever it refuses, it
+# refuses before it writes anything, saying what is wrong and what to give
+# instead. Workstations may be made at the same moment: what they make on
+# the drive is made by one at a time, holding .korvaline-setup.lock in
+# SHARED, so the first puts the data tree there and the others use it.
 #
 # SHARED, and any folder or file of the data tree, may be a symbolic link,
 # as long as it leads to a place on the drive: a link out of it leads to
@@ -203,7 +205,8 @@ put_lacking_data() {
 }
 
 # The installation's data, for drive N:, in "nest" of the run's own folder
-# in the shared folder: the demo's, whose paths name drive C.
+# in the shared folder: the demo's, whose paths name drive C, without the
+# jobs of its queues.
 prepare_data() {
   local settings
   make_staging
@@ -214,7 +217,9 @@ prepare_data() {
     "; user settings below the root, whose nesting options the system manager edits" \
     "$(ini_with_values "$settings" Trelmace.CurrentDesignDrive=n: Korvaline.CurrentProdDrive=n:)"
   mv -- "$staging/nestuser.ini" "$settings"
-  sed -i 's/^\([^;[][^=]*\)=[cC]:\\/\1=n:\\/' "$staging/nest/system/jobqueue.dat" 2>/dev/null ||
+  # A new shop's queues start empty: the demo's queued job stays in the demo
+  # installation, where no operator keys its number and cuts it by mistake.
+  sed -i '/^[0-9][0-9]*=/d' "$staging/nest/system/jobqueue.dat" 2>/dev/null ||
     fail "the data could not be copied to '$shared' (is the drive full?): make room there and run this again"
 }
 
@@ -345,11 +350,18 @@ why=$(not_a_folder "$windows")
 # folder and a workstation's settings in the shared one.
 swapped="SHARED and WINDOWS may be swapped: give the folder the network drive is mounted on first, then the"
 swapped="$swapped workstation's Windows folder; nothing was changed"
-[ "$shared" != "$windows" ] || fail "the shared folder and the Windows folder are both '$shared': $swapped"
+# Compared as given and with their symbolic links resolved: a folder given
+# through a link is where the link leads.
+real_shared=$(realpath -m -- "$shared")
+real_windows=$(realpath -m -- "$windows")
+[ "$shared" != "$windows" ] && [ "$real_shared" != "$real_windows" ] ||
+  fail "the shared folder and the Windows folder are both '$shared': $swapped"
 case "$windows/" in
-  "$shared/"*) fail "the Windows folder '$windows' is in the shared folder, where every workstation would" \
-    "share it: give the workstation a Windows folder of its own off the drive; nothing was changed" ;;
+  "$shared/"*) inside=1 ;;
+  *) case "$real_windows/" in "$real_shared/"*) inside=1 ;; *) inside= ;; esac ;;
 esac
+[ -z "$inside" ] || fail "the Windows folder '$windows' is in the shared folder, where every workstation would" \
+  "share it: give the workstation a Windows folder of its own off the drive; nothing was changed"
 for file in dedever32.ini drives.map; do
   [ -z "$(entry_no_case "$shared" "$file")" ] ||
     fail "the shared folder '$shared' holds a workstation's settings ($file): $swapped"
@@ -378,30 +390,31 @@ root_dir="\\nest\\stations\\$name"
   printf 'N:=%s\r\n' "$shared" > "$work/drives.map" 2>/dev/null ||
   fail "no file could be written in ${TMPDIR:-/tmp}: make room there, or give another as TMPDIR"
 
-# A Windows folder this script made for this workstation on this drive is
-# the workstation's own, whatever its programs and its user have changed in
-# it since (the job queue manager's and the DNC server's settings, the
-# serial lines in the drive map): only what it lacks is added. Any other
-# files there must be what this script writes, or they are another
+# Two files of a Windows folder say whose it is: dedever32.ini names the
+# workstation's home drive and its root on the drive, drives.map the folder
+# drive N: is. A Windows folder where neither names another workstation or
+# drive is this workstation's own, whatever its programs and its user have
+# changed in it (the job queue manager's and the DNC server's settings, the
+# serial lines in the drive map) and whichever of its files it lost: only
+# what it lacks is added. One where either names another is another
 # installation's.
-own=
+others=
 settings=$(entry_no_case "$windows" dedever32.ini)
-map=$(entry_no_case "$windows" drives.map)
-if [ -n "$settings" ] && [ -n "$map" ]; then
+if [ -n "$settings" ]; then
   home=$(ini_value "$settings" system NestHomeDrive "")
   place=$(ini_value "$settings" system VodoZedworkRootDir "")
-  mapped=$(map_value "$map" N:)
-  [ "${home,,}" != n: ] || [ "${place,,}" != "${root_dir,,}" ] || [ "$mapped" != "$shared" ] || own=1
+  [ "${home,,}" = n: ] && [ "${place,,}" = "${root_dir,,}" ] || others=dedever32.ini
 fi
-others=
+map=$(entry_no_case "$windows" drives.map)
+mapped=
+[ -z "$map" ] || mapped=$(map_value "$map" N:)
+if [ -n "$map" ] && [ "$mapped" != "$shared" ] &&
+  [ "$(realpath -m -- "$mapped" 2>/dev/null || true)" != "$real_shared" ]; then
+  others="$others${others:+, }drives.map"
+fi
 missing=
 for file in "$work"/*; do
-  there="$windows/$(basename "$file")"
-  if [ ! -e "$there" ]; then
-    missing=1
-  elif [ -z "$own" ] && ! cmp -s "$file" "$there"; then
-    others="$others${others:+, }$(basename "$file")"
-  fi
+  [ -e "$windows/$(basename "$file")" ] || missing=1
 done
 [ -z "$others" ] || fail "$windows holds other settings ($others): give another Windows folder or move them away"
 

@@ -61,7 +61,7 @@ class DxfBlock : public DxfContainer {
   std::vector<LeftOut> leftOut_;  // one entry per kind, reason and layer
   // Each entry's place in leftOut_ by its kind, reason and layer, so that a
   // block of many kinds is read in time in proportion to it.
-  std::unordered_map<std::string, std::size_t> leftOutIndex_;
+  std::unordered_map<std::string, std::size_t, std::hash<std::string>, DxfKindEqual> leftOutIndex_;
 };
 
 class DxfInsert : public DxfEntity {

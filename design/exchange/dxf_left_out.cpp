@@ -1,6 +1,7 @@
 #include "design/exchange/dxf_left_out.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -50,7 +51,16 @@ constexpr const char* kUnitNames[] = {
     "parsecs",       "US survey feet",   "US survey inches", "US survey yards", "US survey miles",
 };
 
+std::atomic<std::int64_t> gKindComparisons{0};
+
 }  // namespace
+
+bool DxfKindEqual::operator()(const std::string& a, const std::string& b) const {
+  gKindComparisons.fetch_add(1, std::memory_order_relaxed);
+  return a == b;
+}
+
+std::int64_t DxfKindComparisons() { return gKindComparisons.load(std::memory_order_relaxed); }
 
 void DxfLeftOut::AddKind(const std::string& name, std::int64_t count) {
   const auto [at, added] = kindIndex_.try_emplace(name, kinds_.size());

@@ -11,6 +11,7 @@
 // when its header names units other than millimetres (its numbers are read
 // as millimetres all the same).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -36,6 +37,17 @@ inline constexpr int kDxfLeftOutReasons = static_cast<int>(DxfLeftOutReason::Mis
 // A summary names this many kinds by name; the rest are counted together.
 inline constexpr std::size_t kDxfKindsNamed = kSummaryItemsNamed;
 
+// Compares the keys of the import's look-ups of left-out kinds (a kind's
+// DXF name; in a block, with the reason and layer it is kept by), counting
+// each comparison: the count stays in proportion to the entities read
+// however many kinds a file holds, where a look-up among the kinds met
+// before would grow with their square.
+struct DxfKindEqual {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+// The comparisons DxfKindEqual made in this process so far.
+std::int64_t DxfKindComparisons();
+
 class DxfLeftOut {
  public:
   // `count` more entities of the kind of that DXF name.
@@ -60,7 +72,8 @@ class DxfLeftOut {
 
  private:
   std::vector<std::pair<std::string, std::int64_t>> kinds_;
-  std::unordered_map<std::string, std::size_t> kindIndex_;  // name to its place in kinds_
+  // Name to its place in kinds_.
+  std::unordered_map<std::string, std::size_t, std::hash<std::string>, DxfKindEqual> kindIndex_;
   std::int64_t reasons_[kDxfLeftOutReasons] = {};
   std::int64_t laidFlatLines_ = 0;
   std::int64_t laidFlatPolylines_ = 0;

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -426,10 +426,12 @@ TEST(DxfLeftOutLists, CountOneAndManyAndNameOnlyUnitsOtherThanMillimetres) {
   EXPECT_STREQ(DxfUnitsName(24), "US survey miles");
 }
 
-// A file of entities of many kinds the import does not make is read in
-// time in proportion to it, read directly or from a block, and its summary
-// names twenty kinds and counts the rest, so that its box fits the screen.
-TEST_F(DxfReaderTest, ManyUnknownKindsAreCountedAsFastAsOneAndTwentyAreNamed) {
+// A file of entities of many kinds the import does not make is read with
+// work in proportion to it, read directly or from a block: its look-ups of
+// the kinds compare a few keys an entity, not every kind met before. Its
+// summary names twenty kinds and counts the rest, so that its box fits the
+// screen.
+TEST_F(DxfReaderTest, ManyUnknownKindsAreCountedWithWorkInProportionAndTwentyAreNamed) {
   const auto kinds = [](int count, bool distinct, bool inBlock) {
     std::string body;
     for (int i = 0; i < count; ++i) body += FormatC("0\nK%05d\n8\n0\n", distinct ? i : 0);
@@ -446,21 +448,20 @@ TEST_F(DxfReaderTest, ManyUnknownKindsAreCountedAsFastAsOneAndTwentyAreNamed) {
     EXPECT_EQ(ImportBytes(kinds(26, true, inBlock)), 1);
     EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Not imported: " + named + " and 6 more kinds (6 entities)."});
 
-    // Fifty thousand kinds took as long as a hundred times as many of one
-    // kind while each was looked up among those before it.
-    constexpr int kMany = 50000;
-    double seconds[2] = {};
+    // Fifty thousand entities of one kind and of as many kinds: a look-up
+    // among the kinds before would make a billion comparisons.
+    constexpr std::int64_t kMany = 50000;
     for (bool distinct : {false, true}) {
+      SCOPED_TRACE(distinct ? "as many kinds" : "one kind");
       ClearDesign(design_);
       boxes_.boxes.clear();
       const std::string bytes = kinds(kMany, distinct, inBlock);
-      const auto start = std::chrono::steady_clock::now();
+      const std::int64_t before = DxfKindComparisons();
       EXPECT_EQ(ImportBytes(bytes), 1);
-      seconds[distinct] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      EXPECT_LE(DxfKindComparisons() - before, 2 * kMany);
       ASSERT_EQ(boxes_.Texts().size(), 1u);
       EXPECT_LT(boxes_.Texts()[0].size(), 400u);
     }
-    EXPECT_LT(seconds[1], 5 * seconds[0] + 0.5) << "one kind: " << seconds[0] << " s, many: " << seconds[1] << " s";
   }
 }
 

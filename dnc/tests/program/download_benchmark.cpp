@@ -90,6 +90,17 @@ std::string MachineTape(int k) {
   return tape;
 }
 
+// The job queue of machines 0 to `machines` - 1, each job's tape not sent
+// yet: as a site is made, and anew before each run, so that a second run
+// on one site meets the queue the first met and stamps each job once.
+void WriteJobQueue(const std::filesystem::path& root, size_t machines) {
+  std::string queue = "[System]\r\nFileVersion=1\r\n[Burny]\r\n";
+  for (size_t k = 0; k < machines; ++k) {
+    queue += JobName(k) + "=c:\\x\\tape\\J" + std::to_string(k) + ".tap, 0,\r\n";
+  }
+  testing::WriteFileBytes(JobQueuePath(root), queue);
+}
+
 bool MakeSite(const std::filesystem::path& root, long machines) {
   if (machines > kMaxMachines) {
     std::fprintf(stderr, "at most %d machines\n", kMaxMachines);
@@ -103,12 +114,8 @@ bool MakeSite(const std::filesystem::path& root, long machines) {
                           "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
   testing::WriteFileBytes(root / "windows" / kDriveMapFileName,
                           "C:=" + std::filesystem::absolute(c).string() + "\n");
-  std::string queue = "[System]\r\nFileVersion=1\r\n[Burny]\r\n";
-  for (int k = 0; k < machines; ++k) {
-    testing::WriteFileBytes(TapePath(root, k), MachineTape(k));
-    queue += JobName(static_cast<size_t>(k)) + "=c:\\x\\tape\\J" + std::to_string(k) + ".tap, 0,\r\n";
-  }
-  testing::WriteFileBytes(JobQueuePath(root), queue);
+  for (int k = 0; k < machines; ++k) testing::WriteFileBytes(TapePath(root, k), MachineTape(k));
+  WriteJobQueue(root, static_cast<size_t>(machines));
   return true;
 }
 
@@ -224,8 +231,9 @@ class Run {
       settings += "Port" + std::to_string(k + 1) + "=Burny,,127.0.0.1," + std::to_string(machines_[k].port) + "\r\n";
     }
     testing::WriteFileBytes(root_ / "windows" / "jobqueue32.ini", settings);
-    // A log of this run only.
+    // A log and a job queue of this run only.
     std::filesystem::remove(LogPath(root_));
+    WriteJobQueue(root_, machines_.size());
     setenv("KORVALINE_WINDIR", (root_ / "windows").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::string why;
