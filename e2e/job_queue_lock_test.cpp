@@ -43,6 +43,13 @@ struct Writer {
   std::function<std::string(const std::filesystem::path& folder, const std::string& job)> write;
 };
 
+// The posts write their tape beside its temporary file before they take
+// the queue's lock, so the tape has a folder of its own that every user may
+// write: what stops the post is the lock alone.
+std::filesystem::path TapeFolder(const std::filesystem::path& queueFolder) {
+  return queueFolder.parent_path() / (queueFolder.filename().string() + " tapes");
+}
+
 std::string Outcome(bool written, const std::string& why) { return written ? "written" : "not written: " + why; }
 
 const std::vector<Writer>& Writers() {
@@ -50,7 +57,7 @@ const std::vector<Writer>& Writers() {
       {"the posts' tape and job step", kQueue,
        [](const std::filesystem::path& folder, const std::string& job) {
          TapeWithJob post;
-         post.tapeFile = folder / (job + ".TAP");
+         post.tapeFile = TapeFolder(folder) / (job + ".TAP");
          post.tapeBytes = "%\r\nM30\r\n";
          post.tapePath = "c:\\t\\" + job + ".TAP";
          post.queueFile = folder / "jobqueue.dat";
@@ -119,6 +126,7 @@ TEST(JobQueueLock, EveryWriterRefusesALockFileItCannotUse) {
       const std::filesystem::path folder =
           testing::MakeSharedFolder(dir.path(), std::string(c.name) + "/" + writer.name, c.folderMode);
       const std::filesystem::path queueFile = folder / "jobqueue.dat";
+      testing::MakeSharedFolder(folder.parent_path(), TapeFolder(folder).filename().string(), 0777);
       WriteFileBytes(queueFile, writer.queueBefore);
       ASSERT_EQ(::chmod(queueFile.c_str(), 0666), 0);  // the lock is all that stands in the way
       const std::filesystem::path lockPath = FileLock::LockPathFor(queueFile);
@@ -129,7 +137,7 @@ TEST(JobQueueLock, EveryWriterRefusesALockFileItCannotUse) {
       EXPECT_NE(said.find("the lock file " + lockPath.string()), std::string::npos) << said;
       EXPECT_NE(said.find(c.says), std::string::npos) << said;
       EXPECT_EQ(ReadFileBytes(queueFile), writer.queueBefore);
-      EXPECT_FALSE(std::filesystem::exists(folder / "00000002.TAP"));
+      EXPECT_FALSE(std::filesystem::exists(TapeFolder(folder) / "00000002.TAP"));
     }
   }
 }
@@ -146,6 +154,7 @@ TEST(JobQueueLock, EveryWriterOfAnotherUserTakesTheLockAPostMade) {
   for (const Writer& writer : Writers()) {
     SCOPED_TRACE(writer.name);
     const std::filesystem::path folder = testing::MakeSharedFolder(dir.path(), writer.name, 02770);
+    testing::MakeSharedFolder(dir.path(), TapeFolder(folder).filename().string(), 02770);
     const std::filesystem::path queueFile = folder / "jobqueue.dat";
     WriteFileBytes(queueFile, writer.queueBefore);
     ASSERT_EQ(::chmod(queueFile.c_str(), 0664), 0);

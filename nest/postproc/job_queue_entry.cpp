@@ -75,9 +75,9 @@ void NestPostProcessor::WriteTapeAndJob() {
   post.tapeFile = *target;
   post.tapeBytes = tape_;
   post.tapePath = tapePath;
-  // A drive that is not there holds no job naming the tape: the tape is
-  // written and the job's failure names the drive.
-  if (DriveProblemText(queueFile).empty()) post.queueFile = HostPathFor(queueFile);
+  // A queue file on a drive that is not there cannot be locked: nothing is
+  // written, as a job there may name the tape, and the box names the drive.
+  post.queueFile = HostPathFor(queueFile);
   post.queue = settings.jobQName;
   post.job = std::string(StoredIniKey(progID));
   post.queueJob = output.toJobQueue != 0 && refusal.empty();

@@ -84,7 +84,7 @@ TEST_F(DrillRunTest, PostProcessWritesTheTapeQueuesItPrintsAndDrawsThePreview) {
   TempDir out;
   const auto pdf = out.path() / "drill.pdf";
   ScriptDialog("DRILLPPOPTIONS", [](HWND d) {
-    EXPECT_EQ(GetDlgItemTextBytes(d, kDrillProgIdEdit), "00000002");  // the demo's counter, no tape yet
+    EXPECT_EQ(GetDlgItemTextBytes(d, kDrillProgIdEdit), "00000003");  // after the demo nest's 2: one sequence for the site
     SetDialogItemText(d, kDrillProgIdEdit, "77");
     if (IsDlgButtonChecked(d, kDrillToJobqueue) != BST_CHECKED) PressDialogButton(d, kDrillToJobqueue);
     if (IsDlgButtonChecked(d, kDrillToPrinter) != BST_CHECKED) PressDialogButton(d, kDrillToPrinter);
