@@ -38,8 +38,12 @@ TEST_F(InstanceTest, SecondCopyIsRefused) {
   first_ = StartProgram(testing::BinDir() / "ibrant", {});
   ASSERT_TRUE(first_.has_value());
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  // The caption shows before the start-up has logged its first line.
-  auto up = [&] { return FindWindowByTitle("Job Queue Manager - 3.01") && std::filesystem::exists(logFile_); };
+  // The caption shows before the start-up has logged its first line, and
+  // the log file can be there a moment before the line is in it.
+  auto up = [&] {
+    return FindWindowByTitle("Job Queue Manager - 3.01") && std::filesystem::exists(logFile_) &&
+           LogText().find("PROGRAM STARTS") != std::string::npos;
+  };
   while (!up() && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
