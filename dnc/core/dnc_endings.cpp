@@ -159,16 +159,19 @@ std::string DncServer::BrokenPortState(int16_t n) const {
 
 bool DncServer::EndOnPortFault(int16_t n) {
   PortRecord& p = port(n);
+  bool ended = false;
   if (std::optional<PhaseFault> fault = p.Phase.TakeFault()) {
     progress_ = true;
     EndTransfer(n, TransferEnd::kRefusedPhase, PhaseFaultText(*fault, MachineTypeName(n)));
-    return true;
+    ended = true;
+  } else if (const std::string broken = BrokenPortState(n); !broken.empty()) {
+    progress_ = true;
+    EndTransfer(n, TransferEnd::kBrokenPort, BrokenPortText(p.Phase, MachineTypeName(n), broken));
+    ended = true;
   }
-  const std::string broken = BrokenPortState(n);
-  if (broken.empty()) return false;
-  progress_ = true;
-  EndTransfer(n, TransferEnd::kBrokenPort, BrokenPortText(p.Phase, MachineTypeName(n), broken));
-  return true;
+  // The claim on the port's line is checked as the port is.
+  CheckClaim(n);
+  return ended;
 }
 
 }  // namespace korv

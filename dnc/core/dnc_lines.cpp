@@ -246,12 +246,13 @@ void DncServer::ReceivePortInput(int16_t n, const std::string& decoded) {
   const size_t beginning = recognising ? RequestBeginningAtEnd(n) : 0;
   p.InputText += received;
   if (recognising && RequestBeginningAtEnd(n) > beginning) ResetPortTimer(n);
-  if (p.Unanswered) *p.Unanswered += received;
   if (ValidMachineType(p.MachineType)) host_.ShowMachineName(s.MachineTypeNames[p.MachineType]);
   if (p.TransferMode == kModeInactive) {
     p.TransferMode = kModeUnknown;
+    MoveClaimOf(n, ClaimState::kListening);
     AddActivePort(n);
   }
+  NoteInputForClaim(n, received);
   // A port hears its machine at once, not at the next tick.
   WakeScheduler();
 }

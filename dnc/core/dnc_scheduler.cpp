@@ -51,9 +51,11 @@ void DncServer::DeactivatePort(int16_t position) {
   // request found among what the transfer left and what came while the
   // port was let go, or after a recognition that timed out, all that came
   // meanwhile.
-  std::string nextRequest = p.YieldedRequest.empty() ? NextRequestAtRelease(n) : std::move(p.YieldedRequest);
-  p.YieldedRequest.clear();
-  ForgetUnanswered(p);
+  const bool yielding = p.Claim.state == ClaimState::kYielding;
+  std::string nextRequest = yielding ? std::move(p.Claim.yielded) : NextRequestAtRelease(n);
+  // A request the line went to is recognised with the quiet starts it came
+  // with.
+  MoveClaimOf(n, yielding ? ClaimState::kListening : ClaimState::kFree);
   const bool restOfUpload = DiscardingRestOfUpload(n);
   std::string heldInput;
   heldInput.swap(p.InputAfterRelease);
@@ -101,7 +103,7 @@ void DncServer::DispatchPortProtocol(int16_t n) {
   int16_t type = port(n).MachineType;
   if (type == kMachineDisabled) {
     // A single line's recognition timed out: what came holds no request.
-    if (state_.OperatingMode == kOpSingle) LogDiscardedBurst(n, port(n).InputText.size(), "without a Request");
+    if (state_.OperatingMode == kOpSingle) LogDiscardedInput(n, port(n).InputText.size(), "without a Request");
     port(n).Phase = kPhaseRelease;
     return;
   }
@@ -110,36 +112,6 @@ void DncServer::DispatchPortProtocol(int16_t n) {
 }
 
 std::string DncServer::GetMachineTypeText(int type, int mode) const { return korv::GetMachineTypeText(state_, type, mode); }
-
-void DncServer::DetectMachineType(int16_t n) {
-  DncHostState& s = state_;
-  PortRecord& p = port(n);
-  ShowPortActivity(n, "Opened");
-  host_.ShowInput(p.InputText);
-  for (const HeardRequest& request : RequestsHeardOn(n)) {
-    size_t at = p.InputText.find(request.text);
-    if (at == std::string::npos) continue;
-    // What went before the request is no part of it; the rest of an
-    // upload the port refused was told with the refusal.
-    if (!DiscardingRestOfUpload(n)) LogDiscardedBurst(n, at, "before a " + s.MachineTypeNames[request.type] + " Request");
-    p.MachineType = request.type;
-    p.TransferMode = request.mode;
-    p.Phase = kPhaseRecognised;
-    p.InputText.erase(0, at + request.text.size());
-    if (s.OperatingMode == kOpSingle) {
-      ForgetUnanswered(p);
-      p.Unanswered = request.text + p.InputText;
-      p.UnansweredRequest = request.text.size();
-    }
-    // The request is input the server takes: the dialogue's clock starts,
-    // and whatever went before it is over.
-    ResetPortTimer(n);
-    p.RestOfUploadHeardMs.reset();
-    if (s.OperatingMode == kOpSingle) ApplyLineHandshaking(0, request.type);
-    host_.ShowActivePorts();
-    return;
-  }
-}
 
 bool DncServer::PortTimedOut(int16_t n) const {
   if (!ValidPort(n)) return false;
@@ -250,12 +222,14 @@ void DncServer::WalkActivePorts() {
         // A fault the operator's commands made since the port's last turn
         // is ended first; every step is checked.
         EndOnPortFault(n);
-        const bool unanswered = port(n).Unanswered.has_value() && !YieldToOtherRequest(n);
-        const std::string withheld = unanswered ? WithholdNamedRequestBeginning(n) : std::string();
-        const size_t inputBefore = port(n).InputText.size();
+        // A dialogue on trial gives the line to a request at a quiet start,
+        // and does not get the beginning of one for its turn; a port being
+        // let go is no dialogue's turn.
+        const bool yielded = YieldToRequestAtQuietStart(n);
+        const std::string withheld =
+            yielded || port(n).Phase == kPhaseRelease ? std::string() : WithholdBeginning(n);
         ServeOnce(n);
-        const bool took = port(n).InputText.size() < inputBefore;
-        if (port(n).TransferMode != kModeInactive) port(n).InputText += withheld;
+        GiveBackWithheld(n, withheld);
         EndOnPortFault(n);
         // The dialogue handles a time-out of whatever phase the port is
         // in, also when the step just released it.
@@ -263,7 +237,6 @@ void DncServer::WalkActivePorts() {
           DispatchPortProtocol(n);
           EndOnPortFault(n);
         }
-        if (unanswered) AfterUnansweredTurn(n, took);
         AfterPortTurn(n);
         EndOnPortFault(n);
       } catch (const std::bad_alloc&) {
@@ -486,6 +459,8 @@ constexpr float kManualReceiveTimeout = 300;
 
 void DncServer::StartManualSend(const std::string& job, const std::string& queue) {
   PortRecord& p = port(1);
+  // The operator's transfer is no request the line recognised.
+  MoveClaimOf(1, ClaimState::kFree);
   p.MachineType = kMachineManual;
   state_.DefaultQueues[kMachineManual] = queue;
   p.ProgramName = job;
@@ -499,6 +474,7 @@ void DncServer::StartManualSend(const std::string& job, const std::string& queue
 
 void DncServer::StartManualReceive(const std::string& path) {
   PortRecord& p = port(1);
+  MoveClaimOf(1, ClaimState::kFree);
   p.MachineType = kMachineManual;
   state_.DefaultQueues[kMachineManual].clear();
   p.ProgramName = path;

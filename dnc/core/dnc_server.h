@@ -116,11 +116,6 @@ inline constexpr char kOutOfMemoryTransferText[] = "Not enough memory, Transfer 
 // Drops of one port's input closer together than this are one burst: a
 // machine flooding the line is logged once, not once a tick.
 inline constexpr int kInputBurstGapMs = 5000;
-// On a single line whose settings name types, a dialogue of a type they do
-// not name gets the end of its input that begins a named type's request
-// only once its control has been quiet this long: the rest of the request
-// may be on its way, and the dialogue would answer its beginning.
-inline constexpr std::int64_t kWithheldBeginningMs = 2000;
 
 // Scheduler intervals.
 inline constexpr int kBusyIntervalMs = 50;
@@ -460,70 +455,57 @@ class DncServer {
   // quiet since, the rest is over, and the port is let go without a time-out
   // in the log. False, and nothing done, for any other port.
   bool EndRestOfUpload(int16_t port);
-  // The requests a port waiting for one listens for, in the order they are
-  // tried: in single mode every type of the recognition order, otherwise
-  // the port's own type; each type's transfer modes 1 to 6.
-  struct HeardRequest {
-    int16_t type;
-    int16_t mode;
-    std::string text;
-  };
+  // ---- Which request the port's input holds (dnc_request_rule.cpp) ----
+  // The requests a port waiting for one listens for, in the order that
+  // decides between two beginning at one character: in single mode every
+  // type of the recognition order, otherwise the port's own type; each
+  // type's transfer modes 1 to 6.
   std::vector<HeardRequest> RequestsHeardOn(int16_t port) const;
   // The requests of one machine type, by its transfer modes.
   std::vector<HeardRequest> RequestsOf(int16_t machineType) const;
   // How many characters at the end of the port's input begin one of the
   // requests it listens for: its machine may be sending the rest.
   size_t RequestBeginningAtEnd(int16_t port) const;
-  static size_t RequestBeginningAtEnd(const std::string& input, const std::vector<HeardRequest>& requests);
-  // A single line's dialogue that recognition started and that has taken
-  // nothing of its control's answer hears a whole request of another type
-  // (or its own anew) instead, in the line that came since its last turn;
-  // or, where the line's settings name types and the dialogue's is not one
-  // of them, a whole request of a named type comes before the dialogue has
-  // moved a file: what went before that request is logged as discarded,
-  // and the port is let go, its release recognising the request. False
-  // when the dialogue goes on.
-  bool YieldToOtherRequest(int16_t port);
-  // After the dialogue's turn (`took`: it took input): input it took is its
-  // control's answer, unless what came since its request may still be
-  // another request.
-  void AfterUnansweredTurn(int16_t port, bool took);
-  // The dialogue on the port yields to the requests of the types a single
-  // line's settings name: there are such types and its own is not one.
-  bool YieldsToNamedRequests(int16_t port) const;
-  // The requests of the types the line's settings name, in recognition
-  // order.
-  std::vector<HeardRequest> NamedRequests() const;
-  // The requests of other types that take the line from a dialogue that
-  // has taken nothing of its control's answer.
-  std::vector<HeardRequest> RequestsTakingUnansweredLine(int16_t port) const;
-  // Where in PortRecord::Unanswered (before `end`) the dialogue's own
-  // request of a transfer comes anew, whole, right after the first.
-  std::optional<size_t> OwnRequestAnew(int16_t port, size_t end) const;
-  // Where the first of `requests` begins in text[from, to), and its type.
-  static std::optional<std::pair<size_t, int16_t>> FirstRequestIn(const std::string& text, size_t from, size_t to,
-                                                                   const std::vector<HeardRequest>& requests);
+  // The dialogue recognition starts on the port keeps its line from the
+  // start: the port has one machine type.
+  bool KeepsLine(int16_t port) const;
+  // The requests that take the line from the port's dialogue on trial: its
+  // own upload and download request sent anew, and where the single line's
+  // settings do not name its type, those of the other types, but for those
+  // its own control may send (its type's family, a request or reply of its
+  // type holds or is held in).
+  std::vector<HeardRequest> RequestsTakingTheLine(int16_t port) const;
   // The port's transfer has moved some of its file: an upload's line has
   // come, a download's tape has been read from.
   bool MovedFile(int16_t port) const;
-  static void ForgetUnanswered(PortRecord& p);
-  // The line goes to the request at `at` in PortRecord::Unanswered.
-  bool GiveLineToRequest(int16_t port, size_t at, const std::string& why);
-  // Takes the end of the port's input that begins a request of a named
-  // type from a dialogue that yields to them, for the dialogue's turn.
-  std::string WithholdNamedRequestBeginning(int16_t port);
-  // The requests of types other than the port's own, in the order they are
-  // tried, without those its own control may send: those of its type's
-  // family, and those a request or reply of its type holds or is held in.
-  std::vector<HeardRequest> OtherTypesRequests(int16_t port) const;
-  // The line in progress when the dialogue last had its turn, as far as it
-  // has come: where it begins and ends in PortRecord::Unanswered.
-  std::pair<size_t, size_t> UnansweredLine(int16_t port) const;
-  // Logs `count` characters of the port's input dropped, and why.
+  // Moves the port's claim to `to`; a move its state does not allow is a
+  // fault of the server, and the claim is set to what the port is. False
+  // then.
+  bool MoveClaimOf(int16_t port, ClaimState to);
+  // The claim set to what the port is, holding nothing more: after a fault.
+  void RefitClaim(int16_t port);
+  // Checks the port's claim against its state and the port: a breach is a
+  // fault of the server, and the claim is set to what the port is.
+  void CheckClaim(int16_t port);
+  // Input came to the port (while it is let go, to the request it yields
+  // to, or to the dialogue on trial that let it go).
+  void NoteInputForClaim(int16_t port, std::string_view received);
+  // Before the dialogue's turn: a dialogue on trial that moved a file keeps
+  // the line; one whose line brought a whole request at a quiet start
+  // gives it up, what went before the request logged once, and the port is
+  // let go, its release recognising the request. True then.
+  bool YieldToRequestAtQuietStart(int16_t port);
+  // Takes from the port's input, for the dialogue's turn, the beginning of
+  // a request that would take the line while the line needs time to tell
+  // it apart; a beginning held back before and given to the dialogue now is
+  // logged once.
+  std::string WithholdBeginning(int16_t port);
+  // After the turn: the withheld beginning is the end of the port's input
+  // again.
+  void GiveBackWithheld(int16_t port, const std::string& withheld);
+  // Logs `count` characters of the port's input dropped, and why: every
+  // run once.
   void LogDiscardedInput(int16_t port, size_t count, const std::string& why);
-  // As LogDiscardedInput, once for each burst of dropped input: input
-  // dropped within kInputBurstGapMs of the last drop was told with it.
-  void LogDiscardedBurst(int16_t port, size_t count, const std::string& why);
   // Received input, decoded, for a port being let go (phase 21): kept for
   // its next request. False for any other port.
   bool HoldInputAfterRelease(int16_t port, const std::string& decoded);

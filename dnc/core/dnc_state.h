@@ -11,6 +11,7 @@
 
 #include "dnc/core/machine_type_ids.h"
 #include "dnc/core/port_phases.h"
+#include "dnc/core/request_claim.h"
 
 namespace korv {
 
@@ -92,25 +93,9 @@ struct PortRecord {
   // The port's transfer is being ended on a phase transition the table
   // refused: another such transition before its release lets it go at once.
   bool EndingOnFault = false;
-  // On a single line, a dialogue that recognition started: its request and
-  // what came since, and how much of that the dialogue had seen at the end
-  // of its last turn (unset before its first). While the dialogue has taken
-  // nothing of its control's answer, a whole request of another type (or
-  // its own request anew) in the line that came after that takes the line
-  // back. Where the line's settings name types and the dialogue's type is
-  // not one of them, a whole request of a named type takes the line at any
-  // point until the dialogue has moved a file.
-  std::optional<std::string> Unanswered;
-  std::optional<size_t> UnansweredSeen;
-  // The length of the dialogue's own request at Unanswered's front, and the
-  // characters dropped from its front to keep it within the port's input.
-  size_t UnansweredRequest = 0;
-  size_t UnansweredDropped = 0;
-  // The dialogue has taken its control's answer.
-  bool UnansweredTaken = false;
-  // The input from that other request on, handed to the port's next
-  // recognition by its release.
-  std::string YieldedRequest;
+  // Which request the port's input holds, and whether the dialogue it
+  // started keeps the line (dnc/core/request_claim.h).
+  RequestClaim Claim;
   // The port pages through the shared queue listing, and its release hands
   // the listing back.
   bool HoldsListing = false;
@@ -172,8 +157,7 @@ struct DncHostState {
   // DetectPriority[1..15]: machine-type codes in recognition order.
   std::array<int16_t, 16> DetectPriority{};
   // PriorityNamed[type]: a single line's settings name the type among its
-  // priorities. A whole request of a named type takes the line from a
-  // dialogue of a type they do not name until that dialogue moves a file.
+  // priorities. A dialogue of a named type keeps the line from the start.
   std::array<bool, kMachineTypeCount> PriorityNamed{};
 
   // Switches, kTrue or kFalse (ManualMode as read: nonzero is on).

@@ -247,7 +247,9 @@ TEST_F(SchedulerTest, AClockStepDuringRecognitionLeavesThePortItsTime) {
   EXPECT_NE(LogBytes().find("Determine Unknown Dialog Timeout, during Phase  1\r\n"), std::string::npos) << LogBytes();
 }
 
-TEST_F(SchedulerTest, RecognitionFollowsThePriorityOrder) {
+// The request that begins first is served, whatever the recognition order;
+// the order decides between requests that begin at one character.
+TEST_F(SchedulerTest, RecognitionServesTheRequestThatBeginsFirst) {
   struct Case {
     const char* priority;
     const char* input;
@@ -255,9 +257,11 @@ TEST_F(SchedulerTest, RecognitionFollowsThePriorityOrder) {
     int16_t mode;
     const char* rest;
   } cases[] = {
-      {"", "xABSE DOWNLOAD PROGRAM 1\r", kMachineBurny, kModeTransmitting, " 1\r"},
-      {"Priority1=Farley\r\n", "xDOWNLOAD PROGRAMABSE9\r", kMachineFarley, kModeTransmitting, "9\r"},
-      {"", "DOWNLOAD PROGRAM UPLOAD PROGRAM 5\r", kMachineBurny, kModeReceiving, " 5\r"},
+      {"", "xABSE DOWNLOAD PROGRAM 1\r", kMachineFarley, kModeTransmitting, " DOWNLOAD PROGRAM 1\r"},
+      {"Priority1=Farley\r\n", "xDOWNLOAD PROGRAMABSE9\r", kMachineBurny, kModeTransmitting, "ABSE9\r"},
+      {"", "DOWNLOAD PROGRAM UPLOAD PROGRAM 5\r", kMachineBurny, kModeTransmitting, " UPLOAD PROGRAM 5\r"},
+      {"", "DH 5\r", kMachineEsab500, kModeDirectory, "5\r"},
+      {"Priority1=ESAB280\r\n", "DH 5\r", kMachineEsab280, kModeDirectory, " 5\r"},
       {"", "!S\\n", kMachineLynx, kModeTransmitting, "\\n"},
       {"", "nothing here", kMachineDisabled, kModeUnknown, "nothing here"},
   };

@@ -68,7 +68,7 @@ TEST_F(StrayRequestTest, AStrayTextBeforeAnUploadDoesNotCostTheUpload) {
     if (stray.before > 0) {
       expected.push_back("Input Discarded, " + characters(stray.before) + " before a " + stray.type + " Request");
     }
-    expected.push_back("Input Discarded, " + characters(stray.discarded) + " of an Unanswered " + stray.type + " Request");
+    expected.push_back("Input Discarded, " + characters(stray.discarded) + " of a " + stray.type + " Dialogue before a Burny Request");
     expected.push_back("Receiving Program.. " + name);
     expected.push_back("Received Program " + name);
     EXPECT_EQ(added, expected);
