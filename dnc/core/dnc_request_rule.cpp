@@ -49,25 +49,25 @@ std::vector<HeardRequest> DncServer::RequestsTakingTheLine(int16_t n) const {
     return !a.empty() && !b.empty() && (a.find(b) != std::string::npos || b.find(a) != std::string::npos);
   };
   // The types of one family (their default queue) answer with each
-  // other's requests: an ESAB 500 signs off with the ESAB 520's "~end".
+  // other's requests but for a transfer's: an ESAB 500 signs off with the
+  // ESAB 520's "~end".
   const std::string_view family = ValidMachineType(own) ? MachineTypeRowOf(own).queue : std::string_view();
   // A dialogue of a type the line's settings name yields to no other type.
   const bool named = ValidMachineType(own) && state_.PriorityNamed[static_cast<size_t>(own)];
   std::vector<HeardRequest> requests = RequestsHeardOn(n);
   std::erase_if(requests, [&](const HeardRequest& request) {
     if (named && request.type != own) return true;
-    if (request.type == own) {
-      // Its own request of an upload or a download, sent anew, is the
-      // control's new request: the first was left unfinished. Its other
-      // requests (a sign-on's, a sign-off's) are what its control answers
-      // with, and one that is also a reply is the control's answer.
-      const bool transfer = request.mode == kModeReceiving || request.mode == kModeTransmitting;
-      return !transfer || overlaps(request.text, replies[0]) || overlaps(request.text, replies[1]);
-    }
+    const bool transfer = request.mode == kModeReceiving || request.mode == kModeTransmitting;
+    const bool reply = overlaps(request.text, replies[0]) || overlaps(request.text, replies[1]);
+    // Its own request of an upload or a download, sent anew, is the
+    // control's new request: the first was left unfinished. Its other
+    // requests (a sign-on's, a sign-off's) are what its control answers
+    // with, and one that is also a reply is the control's answer.
+    if (request.type == own) return !transfer || reply;
     // A type the line's settings name is on the line whatever its family.
     const bool requestNamed = state_.PriorityNamed[static_cast<size_t>(request.type)];
-    if (!requestNamed && !family.empty() && MachineTypeRowOf(request.type).queue == family) return true;
-    return overlaps(request.text, replies[0]) || overlaps(request.text, replies[1]) ||
+    if (!requestNamed && !transfer && !family.empty() && MachineTypeRowOf(request.type).queue == family) return true;
+    return reply ||
            std::any_of(ownTexts.begin(), ownTexts.end(), [&](const std::string& text) { return overlaps(text, request.text); });
   });
   for (HeardRequest& request : requests) {
@@ -78,17 +78,24 @@ std::vector<HeardRequest> DncServer::RequestsTakingTheLine(int16_t n) const {
 }
 
 bool DncServer::MovedFile(int16_t n) const {
-  const PortFile* file = files_[static_cast<size_t>(n)].get();
-  if (!file) return false;
-  if (file->upload) return file->linesWritten > 0 || !state_.Ports[static_cast<size_t>(n)].ReceivedText.empty();
-  return file->file && std::ftell(file->file) > 0;
+  FileMoves moves;
+  if (const PortFile* file = files_[static_cast<size_t>(n)].get()) {
+    moves.upload = file->upload;
+    moves.open = file->upload || file->file;
+    moves.linesWritten = file->linesWritten;
+    moves.linesTaken = !state_.Ports[static_cast<size_t>(n)].ReceivedText.empty();
+    moves.tapeRead = file->file && !file->upload ? std::ftell(file->file) : 0;
+  }
+  return korv::MovedFile(moves);
 }
 
 void DncServer::RefitClaim(int16_t n) {
   PortRecord& p = port(n);
   RequestClaim fitted;
   if (p.TransferMode == kModeUnknown) {
+    // What the port holds is heard as it is now.
     fitted.state = ClaimState::kListening;
+    NoteClaimInput(fitted, p.InputText.size(), loop_.NowMs());
   } else if (p.TransferMode != kModeInactive) {
     fitted.state = ClaimState::kKept;
   }

@@ -104,6 +104,12 @@ std::string ClaimBreach(const RequestClaim& claim, const ClaimPortView& port) {
   return "an Unknown State";
 }
 
+bool MovedFile(const FileMoves& moves) {
+  if (!moves.open) return false;
+  if (moves.upload) return moves.linesWritten > 0 || moves.linesTaken;
+  return moves.tapeRead > 0;
+}
+
 std::optional<FoundRequest> EarliestRequest(std::string_view text, const std::vector<HeardRequest>& requests,
                                             std::size_t from) {
   std::optional<FoundRequest> first;

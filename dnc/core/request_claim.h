@@ -154,6 +154,19 @@ struct ClaimPortView {
 // it; empty when nothing does.
 std::string ClaimBreach(const RequestClaim& claim, const ClaimPortView& port);
 
+// What a port's transfer has done with its file, for the end of a trial.
+struct FileMoves {
+  bool open = false;  // a tape or an upload file
+  bool upload = false;
+  long linesWritten = 0;    // an upload's lines in its file
+  bool linesTaken = false;  // an upload's lines taken and not written yet
+  long tapeRead = 0;        // the bytes read of a download's tape
+};
+// The transfer has moved some of its file: an upload's line has come, a
+// download's tape has been read from. A dialogue that has is its
+// control's, and keeps the line.
+bool MovedFile(const FileMoves& moves);
+
 // ---- Reading requests ----
 
 struct FoundRequest {

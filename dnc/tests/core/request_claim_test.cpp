@@ -146,6 +146,23 @@ TEST(RequestClaimTest, EachBreachOfWhatAStateHoldsIsFound) {
   }
 }
 
+TEST(RequestClaimTest, ADialogueHasMovedAFileOnceALineCameOrTheTapeWasRead) {
+  struct Case {
+    const char* what;
+    FileMoves moves;
+    bool moved;
+  } cases[] = {
+      {"no file", {}, false},
+      {"an upload open, nothing come", {true, true, 0, false, 0}, false},
+      {"an upload's line taken", {true, true, 0, true, 0}, true},
+      {"an upload's line written", {true, true, 1, false, 0}, true},
+      {"a tape open, nothing read", {true, false, 0, false, 0}, false},
+      {"a tape read from", {true, false, 0, false, 7}, true},
+      {"a tape's offset on a closed port", {false, false, 0, false, 7}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MovedFile(c.moves), c.moved) << c.what;
+}
+
 std::vector<HeardRequest> Requests(std::initializer_list<const char*> texts) {
   std::vector<HeardRequest> requests;
   int16_t type = 1;

@@ -24,10 +24,12 @@ const std::string kRigJobs =
 
 }  // namespace
 
-std::vector<std::string> BurnyLineNoise(const DncServer& server) {
-  std::vector<std::string> pieces = {"\r\n", "\r", "\n", "X", "q", "#", "%", "*", "~", ">", "UPLO", "DOWNLOAD PRO"};
-  for (int16_t type = 0; type < kMachineTypeCount; ++type) {
-    if (type == kMachineBurny || type == kMachineManual) continue;
+std::vector<std::string> LineNoise(const DncServer& server, const std::vector<int16_t>& makes,
+                                   const std::vector<std::string>& beginnings) {
+  std::vector<std::string> pieces = {"\r\n", "\r", "\n", "X", "q", "#", "%", "*", "~", ">"};
+  pieces.insert(pieces.end(), beginnings.begin(), beginnings.end());
+  for (int16_t type = 1; type < kMachineTypeCount; ++type) {
+    if (std::find(makes.begin(), makes.end(), type) != makes.end()) continue;
     for (int mode = 1; mode <= kTransferModeCount; ++mode) {
       const std::string text = server.GetMachineTypeText(type, mode);
       if (text.empty() || text == kUnavailable || (type == kMachineLynx && mode == kModeReceiving)) continue;
@@ -36,6 +38,10 @@ std::vector<std::string> BurnyLineNoise(const DncServer& server) {
     }
   }
   return pieces;
+}
+
+std::vector<std::string> BurnyLineNoise(const DncServer& server) {
+  return LineNoise(server, {kMachineBurny}, {"UPLO", "DOWNLOAD PRO"});
 }
 
 void ProtocolRig::RegisterDialogues(DncServer& server) { RegisterMachineDialogues(server); }

@@ -55,11 +55,15 @@ inline constexpr int kRealWaitMs = 30000;
 inline constexpr int kCharacterMicros = 10 * 1000000 / 9600;
 inline constexpr int kPacedPauseMs = 300;
 
-// The pieces line noise is made of on a Burny control's line: line ends,
-// every other type's request text and its first half, characters no
-// request holds, beginnings of Burny's requests. (Noise after a Lynx upload
-// request would be that upload's lines, which need no check: a file moved,
-// and that dialogue keeps the line; it is left out.)
+// The pieces line noise is made of on a line whose controls are of the
+// types `makes`: line ends, characters no request holds, `beginnings` of
+// the makes' requests, and every other type's request text and its first
+// half. (Noise after a Lynx upload request would be that upload's lines,
+// which need no check: a file moved, and that dialogue keeps the line; it
+// is left out.)
+std::vector<std::string> LineNoise(const DncServer& server, const std::vector<int16_t>& makes,
+                                   const std::vector<std::string>& beginnings);
+// The noise of a Burny control's line.
 std::vector<std::string> BurnyLineNoise(const DncServer& server);
 
 class ProtocolRig : public DncFixture {

@@ -1,0 +1,213 @@
+// What a single line does with a stray dialogue and the requests that come
+// after it, and how long it takes to tell them apart: a whole request that
+// comes after the line was quiet takes the line from a dialogue that has
+// moved no file, the quiet it needs shorter where the line names the
+// request's type; the beginning of such a request is withheld from the
+// dialogue for the time the line needs and no longer; a dialogue that
+// moved a file keeps its line; and each run of characters dropped or taken
+// as an answer is logged once.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dnc/core/machine_types.h"
+#include "dnc/tests/protocols/control_chars.h"
+#include "dnc/tests/protocols/control_rig.h"
+#include "dnc/tests/protocols/control_texts.h"
+#include "platform/testing/program_faults.h"
+
+namespace korv::dnctest {
+namespace {
+
+std::string NamedLine(const std::string& type) { return "[Single]\r\nPriority1=" + type + "\r\n"; }
+
+class RequestRuleTest : public ProtocolRig, public ::testing::WithParamInterface<Link> {
+ protected:
+  void AwaitIdle() {
+    ASSERT_TRUE(Await([&] { return server_->state().ActiveCount == 0; }, 120000)) << LogBytes();
+    Advance(100);
+  }
+  // Stepped milliseconds until the control has received `count` bytes; -1
+  // when not within `limitMs`.
+  std::int64_t MsUntilReceived(size_t count, int limitMs) {
+    const std::int64_t start = loop_.NowMs();
+    if (!AwaitReceived([&](const std::string& got) { return got.size() >= count; }, limitMs)) return -1;
+    return loop_.NowMs() - start;
+  }
+};
+
+// A request that comes while a stray Messer dialogue waits for the name
+// it prompted for is no name: the line goes to it, and the control hears
+// the tape alone.
+TEST_P(RequestRuleTest, ARequestAfterAStraysAnswerIsNoPartOfThatAnswer) {
+  StartServer(GetParam(), "Burny");
+  RunScript({Send("\r\n\r\nq7"), Wait(1000)});
+  TakeReceived();
+  RunScript({Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Silent(200), Send(kDc4)});
+  AwaitIdle();
+  EXPECT_EQ(PortLog(), (std::vector<std::string>{"Input Discarded, 6 Characters of a Messer Dialogue before a Burny Request",
+                                                 "Sent Program 1234"}));
+}
+
+// The beginning of a request that comes after the line was quiet is not
+// the stray dialogue's to answer while the rest may come: two seconds of a
+// quiet line, then it is the dialogue's answer, logged once.
+TEST_P(RequestRuleTest, AStrayDialogueGetsTheBeginningOfARequestOnlyOnceTheLineHasBeenQuietTwoSeconds) {
+  StartServer(GetParam(), "Burny");
+  RunScript({Send("\r\n\r\n"), Expect(kMesserPrompt), Wait(1000), Send("DOWNLO"), Silent(kWithheldBeginningMs - 100)});
+  RunScript({Wait(200)});
+  EXPECT_EQ(TakeReceived(), "DOWNLO");
+  // The rest, after a quiet line: the whole request takes the line.
+  RunScript({Wait(1000), Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Silent(200), Send(kDc4)});
+  AwaitIdle();
+  EXPECT_EQ(PortLog(), (std::vector<std::string>{
+                           "Input Taken as the Messer Dialogue's Answer, 6 Characters that Began a Burny Request",
+                           "Input Discarded, 10 Characters of a Messer Dialogue before a Burny Request", "Sent Program 1234"}));
+}
+
+// A request's CR LF after a Burny's name is the end of the name, not the
+// beginning of the Messer's CR LF CR LF that the line's settings name: the
+// tape starts at once. A line end that comes after a pause is withheld
+// only the few character times the line needs to tell it apart.
+TEST_P(RequestRuleTest, ALineEndIsWithheldOnlyTheFewCharacterTimesTheLineNeeds) {
+  StartServer(GetParam(), "Burny", NamedLine("Messer"));
+  RunScript({Send("DOWNLOAD PROGRAM:1234\r\n")});
+  const std::int64_t atOnce = MsUntilReceived(1, 1000);
+  RunScript({Expect(kRigTape), Silent(200), Send(kDc4)});
+  AwaitIdle();
+  EXPECT_GE(atOnce, 0);
+  EXPECT_LT(atOnce, 30);
+  TakeReceived();
+  RunScript({Send("DOWNLOAD PROGRAM:1234"), Wait(400), Send("\r")});
+  const std::int64_t afterPause = MsUntilReceived(1, 3000);
+  RunScript({Expect(kRigTape), Silent(200), Send(kDc4)});
+  AwaitIdle();
+  EXPECT_GE(afterPause, kLineEndsApartMs - 30);
+  EXPECT_LT(afterPause, kLineEndsApartMs + 100);
+  EXPECT_EQ(LogBytes().find("Discarded"), std::string::npos) << LogBytes();
+}
+
+// A request inside what a control sends without a pause is its text; after
+// a pause it is a request, the pause shorter where the line names its type.
+TEST_P(RequestRuleTest, TheQuietBeforeARequestIsShorterWhereTheLineNamesItsType) {
+  struct Case {
+    const char* settings;
+    int pauseMs;
+    bool served;
+  } cases[] = {
+      {"", static_cast<int>(kQuietBeforeRequestMs) + 100, true},
+      {"", static_cast<int>(kQuietBeforeRequestMs) - 150, false},
+      {"[Single]\r\nPriority1=Burny\r\n", static_cast<int>(kQuietBeforeNamedRequestMs) + 50, true},
+      {"[Single]\r\nPriority1=Burny\r\n", static_cast<int>(kQuietBeforeNamedRequestMs) - 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.settings) + " after " + std::to_string(c.pauseMs) + " ms");
+    server_.reset();
+    StartServer(GetParam(), "Burny", c.settings);
+    const size_t logFrom = PortLog().size();
+    // An ESAB download whose identifier has begun: a Burny's request that
+    // follows it without a pause is the rest of the identifier.
+    RunScript({Send("FH X"), Wait(c.pauseMs), Send("DOWNLOAD PROGRAM:1234\r")});
+    if (c.served) RunScript({Expect(kRigTape), Silent(200), Send(kDc4)});
+    AwaitIdle();
+    const std::vector<std::string> log = PortLog();
+    const std::vector<std::string> added(log.begin() + static_cast<long>(logFrom), log.end());
+    const std::vector<std::string> expected =
+        c.served ? std::vector<std::string>{"Input Discarded, 4 Characters of a ESAB500 Dialogue before a Burny Request",
+                                            "Sent Program 1234"}
+                 : std::vector<std::string>{"Program Not in Queue.. ESAB/XDOWNLOAD PROGRAM:1234"};
+    EXPECT_EQ(added, expected);
+    TakeReceived();
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A dialogue that moved a file is its control's: a program's line that
+// comes after a pause is its text, whatever request it begins with.
+TEST_P(RequestRuleTest, AProgramLineAfterAPauseIsTheProgramsText) {
+  StartServer(GetParam(), "Burny");
+  const std::string lines = "N1 X1\r\nTH 5\r\nDOWNLOAD PROGRAM:1234\r\n\r\n\r\nN4\r\n";
+  RunScript({Send("UPLOAD PROGRAM:P1\rN1 X1\r\n"), Wait(800), Send("TH 5\r\n"), Wait(800), Send("DOWNLOAD PROGRAM:1234\r\n"),
+             Wait(800), Send("\r\n\r\n"), Wait(800), Send("N4\r\nEOF:\r\n"), Wait(200), Send(kDc4)});
+  AwaitIdle();
+  ASSERT_TRUE(std::filesystem::exists(UploadPath("P1"))) << LogBytes();
+  EXPECT_EQ(testing::ReadFileBytes(UploadPath("P1")), lines);
+  EXPECT_EQ(PortLog(), (std::vector<std::string>{"Receiving Program.. P1", "Received Program P1"}));
+}
+
+// Every run of characters the line drops before a request is logged with
+// its count, also when runs come close together.
+TEST_P(RequestRuleTest, EachRunDroppedBeforeARequestIsLoggedOnce) {
+  StartServer(GetParam(), "Burny");
+  RunScript({Send("#"), Wait(600), Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Send(kDc4)});
+  AwaitIdle();
+  RunScript({Send("%%"), Wait(600), Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Send(kDc4)});
+  AwaitIdle();
+  EXPECT_EQ(PortLog(), (std::vector<std::string>{"Input Discarded, 1 Character before a Burny Request", "Sent Program 1234",
+                                                 "Input Discarded, 2 Characters before a Burny Request",
+                                                 "Sent Program 1234"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RequestRuleTest, ::testing::Values(Link::kPaced, Link::kSingle),
+                         [](const ::testing::TestParamInfo<Link>& info) { return LinkName(info.param); });
+
+// A request that would come first in the recognition order, and whose
+// beginning the input ends with, is waited for as long as the line needs to
+// tell it apart from the one that is whole.
+using RecognitionWaitTest = ProtocolRig;
+
+TEST_F(RecognitionWaitTest, TheOrderDecidesBetweenRequestsAtOneCharacterOnceTheLineCanTell) {
+  StartServer(Link::kSingle, "ESAB280");
+  // The ESAB 500's "DH " comes before the ESAB 280's "DH" in the order.
+  RunScript({Send("DH")});
+  Advance(static_cast<int>(kWithheldBeginningMs) - 200);
+  EXPECT_EQ(server_->port(port_).TransferMode, kModeUnknown);
+  Advance(400);
+  EXPECT_EQ(server_->port(port_).MachineType, kMachineEsab280);
+  EXPECT_EQ(server_->port(port_).TransferMode, kModeDirectory);
+}
+
+// A claim its port breaks is a fault of the server, reported, and set to
+// what the port is: the line serves on.
+using BrokenClaimTest = ProtocolRig;
+
+TEST_F(BrokenClaimTest, ABrokenClaimIsReportedAndTheLineServesOn) {
+  StartServer(Link::kSingle, "Burny");
+  struct Case {
+    const char* what;
+    // Before the claim is broken, the control sends this.
+    const char* before;
+    std::function<void(RequestClaim&)> breakIt;
+    const char* fault;
+  } cases[] = {
+      {"an idle port whose dialogue keeps the line, which input cannot move on", "", [](RequestClaim& c) {
+         c.state = ClaimState::kKept;
+       },
+       "Disabled Port, Refused Change from Kept to Listening"},
+      {"a port recognising a request with a dialogue on trial", "#", [](RequestClaim& c) {
+         c.state = ClaimState::kOnTrial;
+         c.type = kMachineMesser;
+         c.heard = "#";
+       },
+       "Disabled Port, On Trial without a Single Line's Dialogue"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      testing::ExpectedProgramFaults faults;
+      RunScript({Send(c.before), Wait(10)});
+      c.breakIt(server_->port(port_).Claim);
+      RunScript({Send("#")});
+      Advance(100);
+      ASSERT_EQ(faults.texts.size(), 1u);
+      EXPECT_NE(faults.texts[0].find(std::string(kClaimFaultMark) + c.fault), std::string::npos) << faults.texts[0];
+      EXPECT_TRUE(Logged(std::string(kClaimFaultMark) + c.fault)) << LogBytes();
+    }
+    EXPECT_EQ(server_->port(port_).Claim.state, ClaimState::kListening);
+    RunDialogue({Wait(600), Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Send(kDc4)});
+    TakeReceived();
+  }
+}
+
+}  // namespace
+}  // namespace korv::dnctest
