@@ -2,38 +2,15 @@
 // one place for every cause, and the faults of the server that end one: a
 // phase change the table refused, a port in a state its phase does not
 // allow.
+#include "dnc/core/transfer_endings.h"
+
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/port_files.h"
 #include "platform/process/program_fault.h"
 
 namespace korv {
 
-namespace {
-
-// What a cause does beside logging its text and closing what is open.
-struct EndingRule {
-  // The status line shows the text.
-  bool shown;
-  // What the machine still sends of its upload goes with the transfer.
-  bool dropRestOfUpload;
-  // The port's input and the lines the dialogue took go too.
-  bool dropInput;
-  // Nothing more goes to the machine.
-  bool dropOutput;
-  enum Then {
-    // The port is let go at its next turn.
-    kRelease,
-    // The port is let go now: its machine's channel has gone.
-    kReleaseNow,
-    // The dialogue refuses the transfer to its control (phase 20).
-    kDialogueRefuses,
-    // The dialogue's time-out step ends it, keeping what it keeps of an
-    // upload and answering the control; a second fault lets it go at once.
-    kTimeOutStep,
-  } then;
-};
-
-EndingRule RuleOf(DncServer::TransferEnd cause) {
+EndingRule EndingRuleOf(DncServer::TransferEnd cause) {
   using E = DncServer::TransferEnd;
   switch (cause) {
     case E::kAbandoned: return {true, false, false, false, EndingRule::kRelease};
@@ -46,8 +23,6 @@ EndingRule RuleOf(DncServer::TransferEnd cause) {
   }
   return {true, false, false, true, EndingRule::kRelease};
 }
-
-}  // namespace
 
 std::string DncServer::MachineTypeName(int16_t n) const {
   const int16_t type = state_.Ports[static_cast<size_t>(ValidPort(n) ? n : 0)].MachineType;
@@ -62,7 +37,7 @@ void DncServer::ReportPortFault(int16_t n, const std::string& text) {
 void DncServer::EndTransfer(int16_t n, TransferEnd cause, const std::string& text) {
   if (!ValidPort(n)) return;
   PortRecord& p = port(n);
-  const EndingRule rule = RuleOf(cause);
+  const EndingRule rule = EndingRuleOf(cause);
   if (rule.shown) host_.ShowStatus(text);
   if (cause == TransferEnd::kRefusedPhase || cause == TransferEnd::kBrokenPort) {
     ReportPortFault(n, text);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <new>
 
+#include "dnc/core/transfer_endings.h"
 #include "dnc/protocols/burny.h"
 #include "dnc/tests/protocols/control_chars.h"
 #include "dnc/tests/protocols/control_rig.h"
@@ -118,6 +119,19 @@ TEST_P(TransferEndTest, EachCauseEndsAsItsRuleSays) {
 
 INSTANTIATE_TEST_SUITE_P(Causes, TransferEndTest, ::testing::ValuesIn(kEndings),
                          [](const ::testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
+
+// A port let go at once, its channel gone, holds nothing more: its release
+// drops its input and output whatever its rule said, so the rule must say
+// so too, or the rule and the ending would tell two stories.
+TEST(TransferEndRuleTest, APortLetGoAtOnceDropsItsInputAndOutput) {
+  for (const EndingCase& c : kEndings) {
+    const EndingRule rule = EndingRuleOf(c.cause);
+    if (rule.then != EndingRule::kReleaseNow) continue;
+    EXPECT_TRUE(rule.dropInput) << c.name;
+    EXPECT_TRUE(rule.dropOutput) << c.name;
+    EXPECT_EQ(c.then, Then::kReleaseNow) << c.name;
+  }
+}
 
 // A step of an upload that runs out of memory: nothing is stored, the
 // rest of the upload the control goes on sending goes with the failure

@@ -217,6 +217,8 @@ TEST(EssiReaderTest, AnArcOutOfRoundIsMadeThroughBothEnds) {
   };
   const Case cases[] = {
       {"within the tolerance, as the tape gives it", {"81", "+1000+0", "+2000+0+1500+2.9+"}, {150, 0.29}, false},
+      // Ends 0.3 and 0.6 from the centre: exactly the tolerance apart.
+      {"at the tolerance, as the tape gives it", {"81", "+3+0", "+0+6+0+0+"}, {0, 0}, false},
       {"absolute, 0.49 mm out", {"81", "+1000+0", "+2000+0+1504.9+0+"}, {150, 0}, true},
       // Ends 50 and 67.08 from the centre given: made at 58.54.
       {"from the start, left of the chord", {"+1000+0", "+1000+0+400+300-"}, {150, 30.4475}, true},
