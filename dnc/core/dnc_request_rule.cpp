@@ -138,8 +138,7 @@ void DncServer::NoteInputForClaim(int16_t n, std::string_view received) {
     case ClaimState::kYielding:
       NoteClaimInput(claim, received.size(), loop_.NowMs());
       claim.yielded += received;
-      // As in the port's input, the newest is kept.
-      if (claim.yielded.size() > kMaxPortInput) claim.yielded.erase(0, claim.yielded.size() - kMaxPortInput);
+      KeepNewestWhileLetGo(n, claim.yielded);
       break;
     case ClaimState::kFree:
     case ClaimState::kKept: break;
@@ -176,6 +175,7 @@ void DncServer::DetectMachineType(int16_t n) {
   } else if (MoveClaimOf(n, ClaimState::kOnTrial)) {
     StartTrial(p.Claim, request.type, request.text, p.InputText);
     CutHeard(p.Claim, kMaxPortInput);
+    p.Claim.watched = RequestsTakingTheLine(n);
   }
   // The request is input the server takes: the dialogue's clock starts,
   // and whatever went before it is over.
@@ -194,16 +194,16 @@ bool DncServer::YieldToRequestAtQuietStart(int16_t n) {
     MoveClaimOf(n, ClaimState::kKept);
     return false;
   }
-  const std::vector<HeardRequest> watched = RequestsTakingTheLine(n);
-  const std::optional<FoundRequest> found = RequestAtQuietStart(claim, watched);
+  const std::optional<FoundRequest> found = RequestAtQuietStart(claim, claim.watched);
   if (!found) return false;
   const size_t gone = claim.cut + found->at;
+  const int16_t type = claim.watched[found->index].type;
   std::string request = claim.heard.substr(found->at);
   if (!MoveClaimOf(n, ClaimState::kYielding)) return false;
   claim.yielded = std::move(request);
   LogDiscardedInput(n, gone,
                     "of a " + MachineTypeName(n) + " Dialogue before a " +
-                        state_.MachineTypeNames[static_cast<size_t>(watched[found->index].type)] + " Request");
+                        state_.MachineTypeNames[static_cast<size_t>(type)] + " Request");
   p.Phase = kPhaseRelease;
   progress_ = true;
   return true;
@@ -213,7 +213,7 @@ std::string DncServer::WithholdBeginning(int16_t n) {
   PortRecord& p = port(n);
   RequestClaim& claim = p.Claim;
   if (claim.state != ClaimState::kOnTrial) return {};
-  const std::vector<HeardRequest> watched = RequestsTakingTheLine(n);
+  const std::vector<HeardRequest>& watched = claim.watched;
   const size_t length = QuietBeginningAtEnd(claim, p.InputText, watched);
   const size_t heldBefore = std::exchange(claim.withheld, 0);
   if (length == 0) return {};

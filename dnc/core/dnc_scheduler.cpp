@@ -91,7 +91,12 @@ void DncServer::DeactivatePort(int16_t position) {
   }
   host_.ShowActivePorts();
   ResumeNextRequest(n, std::move(nextRequest), restOfUpload);
-  if (!heldInput.empty()) ReceivePortInput(n, heldInput);
+  if (heldInput.empty()) return;
+  ReceivePortInput(n, heldInput);
+  // What came while a timed-out recognition let the port go may fill its
+  // input: it is recognised at once, before the end of the turn drops a
+  // full input that holds no request.
+  if (p.TransferMode == kModeUnknown && p.Phase == kPhaseIdle) DetectMachineType(n);
 }
 
 void DncServer::RegisterDialogue(int16_t machineType, ServePortFn serve) {

@@ -113,6 +113,9 @@ inline constexpr size_t kMaxPortInput = 4 * kMaxTapeLineLength;
 // The log and status line of a port's transfer that ran out of memory,
 // followed by the program's name.
 inline constexpr char kOutOfMemoryTransferText[] = "Not enough memory, Transfer Failed.. ";
+// Why input is dropped that came past the port's room while it was let go:
+// the newest is kept for the machine's next request.
+inline constexpr char kWhileLetGo[] = "past the Port's Room while it was let go";
 // Drops of one port's input closer together than this are one burst: a
 // machine flooding the line is logged once, not once a tick.
 inline constexpr int kInputBurstGapMs = 5000;
@@ -506,6 +509,9 @@ class DncServer {
   // Logs `count` characters of the port's input dropped, and why: every
   // run once.
   void LogDiscardedInput(int16_t port, size_t count, const std::string& why);
+  // Keeps the newest kMaxPortInput characters of what a port let go holds
+  // for its machine's next request; what goes is logged once per burst.
+  void KeepNewestWhileLetGo(int16_t port, std::string& held);
   // Received input, decoded, for a port being let go (phase 21): kept for
   // its next request. False for any other port.
   bool HoldInputAfterRelease(int16_t port, const std::string& decoded);

@@ -75,6 +75,18 @@ void DncServer::LogDiscardedInput(int16_t n, size_t count, const std::string& wh
   LogTransaction(n, "Input Discarded, " + std::to_string(count) + (count == 1 ? " Character " : " Characters ") + why);
 }
 
+void DncServer::KeepNewestWhileLetGo(int16_t n, std::string& held) {
+  // As in the port's input, the newest is kept.
+  if (held.size() <= kMaxPortInput) return;
+  const size_t drop = held.size() - kMaxPortInput;
+  held.erase(0, drop);
+  // A machine flooding a port let go is logged once, not once a read.
+  const std::int64_t now = loop_.NowMs();
+  std::optional<std::int64_t>& last = port(n).LastDiscardMs;
+  if (!last || now - *last >= kInputBurstGapMs) LogDiscardedInput(n, drop, kWhileLetGo);
+  last = now;
+}
+
 bool DncServer::HoldInputAfterRelease(int16_t n, const std::string& decoded) {
   PortRecord& p = port(n);
   if (p.TransferMode == kModeInactive || p.Phase != kPhaseRelease) return false;
@@ -89,8 +101,7 @@ bool DncServer::HoldInputAfterRelease(int16_t n, const std::string& decoded) {
   if (p.Claim.state == ClaimState::kOnTrial) NoteInputForClaim(n, decoded);
   std::string& held = p.InputAfterRelease;
   held += decoded;
-  // As in the port's input, the newest is kept.
-  if (held.size() > kMaxPortInput) held.erase(0, held.size() - kMaxPortInput);
+  KeepNewestWhileLetGo(n, held);
   WakeScheduler();
   return true;
 }
@@ -120,7 +131,7 @@ std::string DncServer::NextRequestAtRelease(int16_t n) const {
   // A dialogue on trial held back the beginning of a request that would
   // take the line: that request goes on.
   if (p.Claim.state == ClaimState::kOnTrial) {
-    from = std::min(from, input.size() - QuietBeginningAtEnd(p.Claim, input, RequestsTakingTheLine(n)));
+    from = std::min(from, input.size() - QuietBeginningAtEnd(p.Claim, input, p.Claim.watched));
   }
   return input.substr(from);
 }

@@ -25,7 +25,8 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 // The claim holds nothing of a trial, a yield or the line's quiet.
 std::string HeldBeyond(const RequestClaim& claim, bool quiet, bool trial, bool yielded) {
   if (!quiet && (claim.lastInputMs || claim.received != 0 || !claim.quietStarts.empty())) return "the line's quiet";
-  if (!trial && (claim.type != -1 || !claim.heard.empty() || claim.requestEnd != 0 || claim.cut != 0 || claim.withheld != 0)) {
+  if (!trial && (claim.type != -1 || !claim.watched.empty() || !claim.heard.empty() || claim.requestEnd != 0 ||
+                 claim.cut != 0 || claim.withheld != 0)) {
     return "a dialogue's trial";
   }
   if (!yielded && !claim.yielded.empty()) return "a request it yields to";
@@ -50,6 +51,7 @@ bool MoveClaim(RequestClaim& claim, ClaimState to) {
   }
   if (to != ClaimState::kOnTrial) {
     claim.type = -1;
+    claim.watched.clear();
     claim.heard.clear();
     claim.requestEnd = 0;
     claim.cut = 0;

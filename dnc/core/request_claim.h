@@ -10,11 +10,12 @@
 // it, never another request. On a single line the dialogue that
 // recognition started is on trial until it has moved a file: it gives the
 // line only to a whole request that begins where the line had been quiet
-// for kQuietBeforeRequestMs (what a control sends as one request, with its
-// name and its program, comes without such a pause; line noise and a
-// stray text end with one before the real request), of another type where
-// the line's settings do not name its own, or its own request of a
-// transfer sent anew. Meanwhile the beginning of such a request is
+// (kQuietBeforeRequestMs, kQuietBeforeNamedRequestMs for a type the line's
+// settings name: what a control sends as one request, with its name and
+// its program, comes without such a pause; line noise and a stray text end
+// with one before the real request), of another type where the line's
+// settings do not name its own, or its own request of a transfer sent
+// anew. Meanwhile the beginning of such a request is
 // withheld from the dialogue for as long as the line needs to tell whether
 // the rest is coming, so that the dialogue does not answer it. A port that
 // has one machine type (twin, multiplexer, network) keeps its dialogue.
@@ -45,8 +46,9 @@ struct HeardRequest {
 // The quiet before a request that tells it from what went before it (a
 // stray text or line noise, or a dialogue's control that stopped
 // answering): longer than a control pauses inside what it sends as one
-// request, its name and its program (a person typing a name keeps well
-// under half a second a key).
+// request, its name and its program (a control sends its request's line at
+// once, and a person typing a name seldom stops half a second before a
+// word).
 inline constexpr std::int64_t kQuietBeforeRequestMs = 500;
 // Where the line's settings name the request's type, a shorter quiet
 // tells it apart: the line has a machine of that type, and its request
@@ -56,11 +58,11 @@ inline constexpr std::int64_t kQuietBeforeNamedRequestMs = 150;
 // dialogue on trial, the line quiet: a control may pause inside its
 // request's text, and the dialogue would answer the part that came.
 inline constexpr std::int64_t kWithheldBeginningMs = 2000;
-// How long a beginning made of line ends alone (a Messer's CR LF CR LF),
-// or a request that the recognition order puts first and that the input
-// ends inside, waits for the characters that tell it apart: a control
-// sends a run of line ends at once, so a few character times of the
-// slowest line with room for the host's own delay.
+// How long a beginning made of line ends alone (a Messer's CR LF CR LF)
+// waits for the characters that tell it apart: a control sends a run of
+// line ends at once, so a few character times of the slowest line with
+// room for the host's own delay. A beginning of text waits
+// kWithheldBeginningMs (TimeToTellApart).
 inline constexpr std::int64_t kLineEndsApartMs = 100;
 
 //   X(id, name, what it holds, what may follow)
@@ -123,8 +125,12 @@ struct RequestClaim {
   // On Trial: the dialogue's type, its request at the front of `heard` and
   // all that came since (the newest kMaxPortInput characters), where its
   // request ends in `heard`, the characters cut from the front, and the
-  // characters withheld from its last turn.
+  // characters withheld from its last turn (given to the dialogue later,
+  // they are logged as taken for its answer).
   std::int16_t type = -1;
+  // On Trial: the requests that take the line from the dialogue, and the
+  // quiet each needs before it.
+  std::vector<HeardRequest> watched;
   std::string heard;
   std::size_t requestEnd = 0;
   std::size_t cut = 0;

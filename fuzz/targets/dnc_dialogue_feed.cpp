@@ -111,7 +111,8 @@ class Installation {
 
   // Every line of the transaction log is of a readable length, however
   // long the names the machine sent, no port took a phase change its table
-  // does not allow, and none was found in a state its phase does not allow.
+  // does not allow, none was found in a state its phase does not allow, and
+  // no claim on a line broke what its state holds.
   void CheckLog() const {
     std::ifstream log(DriveC() / "vendrake" / "YARLOW.LOG", std::ios::binary);
     // Date, time and port prefix, then the message with each control
@@ -122,6 +123,7 @@ class Installation {
       FuzzCheck(line.size() <= kLongestLine, "log lines are cut to length");
       FuzzCheck(line.find(kPhaseFaultMark) == std::string::npos, "every phase change is one the table allows");
       FuzzCheck(line.find(kBrokenPortMark) == std::string::npos, "every port holds what its phase asks of it");
+      FuzzCheck(line.find(kClaimFaultMark) == std::string::npos, "every claim on a line holds what its state asks of it");
     }
   }
 

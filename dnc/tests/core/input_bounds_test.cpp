@@ -325,12 +325,17 @@ TEST_P(NoiseThenRequestTest, ARequestIsServedWhereverTheNoiseLeavesIt) {
       lettingGo = Port().TransferMode == kModeUnknown && Port().Phase == kPhaseRelease;
     }
     ASSERT_TRUE(lettingGo);
+    // A flood meanwhile, read by read, past the port's room: the newest is
+    // kept, what went is logged once, and the request that fills the free
+    // port's input with it is recognised before a full input is dropped.
+    for (int read = 0; read < 6; ++read) server_->AppendPortInput(port_, NoiseLines(kMaxPortInput / 2));
     const size_t from = Received().size();
     server_->AppendPortInput(port_, request);
     EXPECT_TRUE(StepUntil([&] { return Received().substr(from) == kNoiseTape + kTapeEnd; }))
         << Received().size() << "\n" << LogBytes();
   }
   EXPECT_EQ(CountOf(LogBytes(), "Sent Program 5"), 2u) << LogBytes();
+  EXPECT_EQ(CountOf(LogBytes(), kWhileLetGo), 1u) << LogBytes();
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, NoiseThenRequestTest,

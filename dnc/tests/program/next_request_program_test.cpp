@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "dnc/core/port_phases.h"
+#include "dnc/core/request_claim.h"
 #include "dnc/tests/core/bare_machine.h"
 #include "platform/process/process.h"
 #include "platform/testing/pty_pair.h"
@@ -86,6 +87,7 @@ class NextRequestTest : public ::testing::TestWithParam<Link> {
     // faults: its log tells them.
     EXPECT_EQ(Log().find(kPhaseFaultMark), std::string::npos) << Printable(Log());
     EXPECT_EQ(Log().find(kBrokenPortMark), std::string::npos) << Printable(Log());
+    EXPECT_EQ(Log().find(kClaimFaultMark), std::string::npos) << Printable(Log());
     if (pty_ >= 0) close(pty_);
     if (smallDrive_) umount2(UploadFolder().c_str(), MNT_DETACH);
   }
@@ -312,7 +314,8 @@ TEST_P(NextRequestTest, AnUploadThatCameWithARefusedOneIsStored) {
 }
 
 // 256 KB of lines with no request in them, then a download request 0.5 s
-// after.
+// after. The flood is logged once, not once a read; what the port still
+// held of it when the request came is logged with the request.
 TEST_P(NextRequestTest, ARequestSentAfterLineNoiseIsServed) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
   Stream(Lines(256 << 10, "Z"));
@@ -322,7 +325,8 @@ TEST_P(NextRequestTest, ARequestSentAfterLineNoiseIsServed) {
   EXPECT_EQ(Received(), tape());
   Send(std::string(1, kDc4));
   EXPECT_TRUE(WaitUntil([&] { return LogCount("Sent Program J1\r\n") == 1; }, kAnswerLimit)) << Printable(Log());
-  EXPECT_EQ(LogCount("Input Discarded"), 1u) << Printable(Log());
+  EXPECT_EQ(LogCount("Input Discarded, No Request or Line"), 1u) << Printable(Log());
+  EXPECT_EQ(LogCount("Input Discarded"), 1u + LogCount("Characters before a Burny Request")) << Printable(Log());
 }
 
 // Uploads one after another against a full drive, reaching a busy server
