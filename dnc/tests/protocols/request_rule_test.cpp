@@ -54,7 +54,9 @@ TEST_P(RequestRuleTest, ARequestAfterAStraysAnswerIsNoPartOfThatAnswer) {
 // quiet line, then it is the dialogue's answer, logged once.
 TEST_P(RequestRuleTest, AStrayDialogueGetsTheBeginningOfARequestOnlyOnceTheLineHasBeenQuietTwoSeconds) {
   StartServer(GetParam(), "Burny");
-  RunScript({Send("\r\n\r\n"), Expect(kMesserPrompt), Wait(1000), Send("DOWNLO"), Silent(kWithheldBeginningMs - 100)});
+  // The times are the line's promise, not the constants': a longer hold
+  // would delay every request a stray dialogue meets.
+  RunScript({Send("\r\n\r\n"), Expect(kMesserPrompt), Wait(1000), Send("DOWNLO"), Silent(1900)});
   RunScript({Wait(200)});
   EXPECT_EQ(TakeReceived(), "DOWNLO");
   // The rest, after a quiet line: the whole request takes the line.
@@ -82,8 +84,8 @@ TEST_P(RequestRuleTest, ALineEndIsWithheldOnlyTheFewCharacterTimesTheLineNeeds) 
   const std::int64_t afterPause = MsUntilReceived(1, 3000);
   RunScript({Expect(kRigTape), Silent(200), Send(kDc4)});
   AwaitIdle();
-  EXPECT_GE(afterPause, kLineEndsApartMs - 30);
-  EXPECT_LT(afterPause, kLineEndsApartMs + 100);
+  EXPECT_GE(afterPause, 70);
+  EXPECT_LT(afterPause, 200);
   EXPECT_EQ(LogBytes().find("Discarded"), std::string::npos) << LogBytes();
 }
 
@@ -95,10 +97,10 @@ TEST_P(RequestRuleTest, TheQuietBeforeARequestIsShorterWhereTheLineNamesItsType)
     int pauseMs;
     bool served;
   } cases[] = {
-      {"", static_cast<int>(kQuietBeforeRequestMs) + 100, true},
-      {"", static_cast<int>(kQuietBeforeRequestMs) - 150, false},
-      {"[Single]\r\nPriority1=Burny\r\n", static_cast<int>(kQuietBeforeNamedRequestMs) + 50, true},
-      {"[Single]\r\nPriority1=Burny\r\n", static_cast<int>(kQuietBeforeNamedRequestMs) - 100, false},
+      {"", 600, true},
+      {"", 350, false},
+      {"[Single]\r\nPriority1=Burny\r\n", 200, true},
+      {"[Single]\r\nPriority1=Burny\r\n", 50, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.settings) + " after " + std::to_string(c.pauseMs) + " ms");
@@ -160,7 +162,7 @@ TEST_F(RecognitionWaitTest, TheOrderDecidesBetweenRequestsAtOneCharacterOnceTheL
   StartServer(Link::kSingle, "ESAB280");
   // The ESAB 500's "DH " comes before the ESAB 280's "DH" in the order.
   RunScript({Send("DH")});
-  Advance(static_cast<int>(kWithheldBeginningMs) - 200);
+  Advance(1800);
   EXPECT_EQ(server_->port(port_).TransferMode, kModeUnknown);
   Advance(400);
   EXPECT_EQ(server_->port(port_).MachineType, kMachineEsab280);

@@ -439,9 +439,11 @@ TEST_P(SenderTextsTest, NamesAndLinesHoldingOtherTypesRequestsAreTheSendersOwn) 
     std::string jobs = "[System]\r\nFileVersion=1\r\n[" + std::string(*s.queue ? s.queue : "Other") + "]\r\n";
     for (const std::string& name : names) jobs += s.key(name) + "=c:\\x\\tape\\t.tap, 0,\r\n";
     WriteJobQueue(jobs);
+    // The program lines go out among the uploads, each line once: a line
+    // holds one text wherever it comes.
     const std::vector<std::string> lines = s.upload ? LinesHolding(s, texts) : std::vector<std::string>();
-    std::string stored;
-    for (const std::string& line : lines) stored += line + "\r\n";
+    const size_t uploads = static_cast<size_t>(std::count_if(names.begin(), names.end(), Storable));
+    size_t upload = 0;
     for (const std::string& name : names) {
       SCOPED_TRACE(EscapeControlChars(name));
       const size_t logFrom = PortLog().size();
@@ -449,7 +451,13 @@ TEST_P(SenderTextsTest, NamesAndLinesHoldingOtherTypesRequestsAreTheSendersOwn) 
       // A Burny takes its names in capitals.
       EXPECT_TRUE(Logged("Sent Program " + s.key(name)) || Logged("Sent Program " + UpperAscii(s.key(name)))) << LogBytes();
       if (s.upload && Storable(name)) {
-        RunDialogue(s.upload(name, lines, ServedBy(naming)));
+        std::vector<std::string> its;
+        for (size_t j = upload; j < lines.size(); j += uploads) its.push_back(lines[j]);
+        if (its.empty()) its.push_back("N1 X1");
+        ++upload;
+        std::string stored;
+        for (const std::string& line : its) stored += line + "\r\n";
+        RunDialogue(s.upload(name, its, ServedBy(naming)));
         const std::filesystem::path file = UploadPath(s.stored(name));
         EXPECT_TRUE(std::filesystem::exists(file) && testing::ReadFileBytes(file) == stored) << LogBytes();
       }
