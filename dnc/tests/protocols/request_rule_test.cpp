@@ -137,6 +137,17 @@ TEST_P(RequestRuleTest, AProgramLineAfterAPauseIsTheProgramsText) {
   EXPECT_EQ(PortLog(), (std::vector<std::string>{"Receiving Program.. P1", "Received Program P1"}));
 }
 
+// A download that has read its tape is its control's too: another type's
+// request that comes after a pause, before the control closes the
+// transfer, does not take the line from it.
+TEST_P(RequestRuleTest, ADownloadThatReadItsTapeKeepsTheLine) {
+  StartServer(GetParam(), "Burny");
+  RunScript({Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Wait(800), Send("FH X\r"), Wait(800), Send(kDc4)});
+  AwaitIdle();
+  EXPECT_TRUE(Logged("Sent Program 1234")) << LogBytes();
+  EXPECT_EQ(LogBytes().find("Dialogue before a"), std::string::npos) << LogBytes();
+}
+
 // Every run of characters the line drops before a request is logged with
 // its count, also when runs come close together.
 TEST_P(RequestRuleTest, EachRunDroppedBeforeARequestIsLoggedOnce) {
