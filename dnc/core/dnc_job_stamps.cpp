@@ -9,14 +9,23 @@
 // stamped and kept: it is tried on until it is written (and logged as
 // stamped late) or the server ends, which names it. The stamp says which
 // tapes were cut, so none is ever dropped while it could still be written.
+//
+// The job is read, judged and stamped under the file's lock in one step:
+// a post may remove the job, or give its number to another tape, while the
+// stamp waits. Only a job that still names the very file that was sent is
+// stamped, its count taken on from what the file holds then; a job
+// removed or changed meanwhile is left as the other program left it.
 #include <algorithm>
 
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/dnc_text.h"
 #include "dnc/core/port_files.h"
+#include "jobqueue/store/job_entry.h"
+#include "jobqueue/store/program_path.h"
 #include "platform/clock/clock.h"
 #include "platform/forms/runtime/job_line.h"
 #include "platform/forms/runtime/runtime_errors.h"
+#include "platform/fs/file_identity.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
@@ -25,27 +34,66 @@ namespace korv {
 namespace {
 // The pause between two tries of the job queue file.
 constexpr int kStampRetryMs = 200;
+
+// What the job's line, read under the lock, says of the stamp.
+enum class SentJobNow { kSame, kRemoved, kNamesAnotherTape };
+
+// Whether a job's tape path, as its line holds it now, names the file that
+// was sent: found as the tape was found to be sent, and the same file, not
+// one put in its place since.
+bool NamesSentTape(std::string_view tapePath, const std::optional<FileIdentity>& sent) {
+  if (!sent) return false;
+  const std::optional<std::filesystem::path> host = ResolveDrivePath(tapePath);
+  return host && IdentityOfFile(*host) == sent;
+}
+
+// The job's line with the stamp, built from the line `current` the file
+// holds; none when the job is gone or names another tape.
+std::optional<std::string> StampedLine(const std::optional<std::string>& current, long sends,
+                                       const std::string& time, const std::optional<FileIdentity>& sent,
+                                       SentJobNow* now) {
+  if (!current) {
+    *now = SentJobNow::kRemoved;
+    return std::nullopt;
+  }
+  const std::string_view tapePath = JobValueTapePath(*current);
+  if (!NamesSentTape(tapePath, sent)) {
+    *now = SentJobNow::kNamesAnotherTape;
+    return std::nullopt;
+  }
+  *now = SentJobNow::kSame;
+  const ParsedJobValue parsed = ParseJobValue(*current);
+  std::optional<std::string_view> avlName;
+  if (parsed.dirType == kJobDirAvl) avlName = parsed.avlName;
+  return JobLineValue(tapePath, parsed.transmissions + sends, time, avlName);
+}
+
 }  // namespace
 
 void DncServer::StampJob(const JobStamp& job, int16_t port) {
   LocalDateTime t = LocalNow();
-  std::string stamp = FormatC("%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute, t.second);
-  long count = job.transmissions + 1;
-  // The same job sent again while its last stamp still waits for the file:
-  // the file does not hold that count yet, so the new stamp builds on it
-  // (and one logged as kept is logged as stamped once it is).
-  bool kept = false;
+  PendingStamp stampNow{.queue = job.queue,
+                        .key = job.key,
+                        .time = FormatC("%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute,
+                                        t.second),
+                        .sends = 1,
+                        .sentTape = job.sentTape,
+                        .retriesLeft = kLargeIniRetries,
+                        .port = port,
+                        .kept = false};
+  // The same tape of the same job sent again while its last stamp still
+  // waits for the file: the file does not hold that send yet, so the new
+  // stamp counts both (and one logged as kept is logged as stamped once it
+  // is). A stamp of another tape keeps its own turn.
   for (auto it = pendingStamps_.begin(); it != pendingStamps_.end(); ++it) {
-    if (EqualsAsciiNoCase(it->queue, job.queue) && EqualsAsciiNoCase(it->key, job.key)) {
-      count = std::max(count, it->count + 1);
-      kept = it->kept;
+    if (EqualsAsciiNoCase(it->queue, job.queue) && EqualsAsciiNoCase(it->key, job.key) &&
+        it->sentTape == job.sentTape) {
+      stampNow.sends += it->sends;
+      stampNow.kept = it->kept;
       pendingStamps_.erase(it);
       break;
     }
   }
-  std::string value = JobLineValue(job.tapePath, count, stamp,
-                                   job.hasAvlName ? std::optional<std::string_view>(job.avlName) : std::nullopt);
-  PendingStamp stampNow{job.queue, job.key, value, count, kLargeIniRetries, port, kept};
   // Only this stamp is tried now; those already waiting keep their turn.
   if (TryStamp(stampNow) != StampTry::kWaiting) return;
   pendingStamps_.push_back(stampNow);
@@ -54,11 +102,28 @@ void DncServer::StampJob(const JobStamp& job, int16_t port) {
 
 std::string DncServer::StampName(const PendingStamp& pending) const { return pending.queue + "/" + pending.key; }
 
+bool DncServer::UpdateStamp(LargeIni& ini, const PendingStamp& pending, int retriesLeft, bool* busy) {
+  SentJobNow now = SentJobNow::kSame;
+  ini.TryUpdateKey(
+      pending.queue, pending.key,
+      [&](const std::optional<std::string>& current) {
+        return StampedLine(current, pending.sends, pending.time, pending.sentTape, &now);
+      },
+      state_.JobQueueFile, retriesLeft, busy);
+  if (!ini.lastLeftAlone()) return false;
+  LogTransaction(pending.port, std::string(now == SentJobNow::kRemoved ? "Job Not Stamped, Job Removed.. "
+                                                                       : "Job Not Stamped, Job Names Another Tape.. ") +
+                                   StampName(pending));
+  return true;
+}
+
 DncServer::StampTry DncServer::TryStamp(PendingStamp& pending) {
   LargeIni& ini = pending.kept ? quietIni_ : ini_;
   bool busy = false;
-  ini.TryLWPPIni(pending.queue, pending.key, pending.value, state_.JobQueueFile, pending.kept ? 1 : pending.retriesLeft,
-                 &busy);
+  if (UpdateStamp(ini, pending, pending.kept ? 1 : pending.retriesLeft, &busy)) {
+    ForgetToldKinds("stamp ");
+    return StampTry::kJobChanged;
+  }
   if (ini.lastWriteSucceeded()) {
     if (pending.kept) LogTransaction(pending.port, "Job Stamped Late.. " + StampName(pending));
     ForgetToldKinds("stamp ");
@@ -111,15 +176,11 @@ void DncServer::FlushPendingStamps() {
   // until the file fails once; the stamps after that get one quiet try each.
   bool writable = true;
   for (const PendingStamp& pending : pendingStamps_) {
-    bool written;
-    if (writable) {
-      ini_.LWPPIni(pending.queue, pending.key, pending.value, state_.JobQueueFile);
-      written = writable = ini_.lastWriteSucceeded();
-    } else {
-      bool busy = false;
-      quietIni_.TryLWPPIni(pending.queue, pending.key, pending.value, state_.JobQueueFile, 0, &busy);
-      written = quietIni_.lastWriteSucceeded();
-    }
+    bool busy = false;
+    LargeIni& ini = writable ? ini_ : quietIni_;
+    if (UpdateStamp(ini, pending, 0, writable ? nullptr : &busy)) continue;
+    const bool written = ini.lastWriteSucceeded();
+    writable = writable && written;
     if (written) {
       if (pending.kept) LogTransaction(pending.port, "Job Stamped Late.. " + StampName(pending));
       continue;

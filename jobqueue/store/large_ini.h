@@ -98,6 +98,17 @@ class LargeIni {
   int16_t UpdateKey(std::string_view section, std::string_view oldKey, std::string_view newKey,
                     const ValueFrom& make, std::string_view file);
 
+  // An update decided under the lock from the value the file holds (none
+  // when the key is missing): `make` returns the new value, or none to
+  // leave the file as it is, when the line is no longer the one the caller
+  // means to change (a job removed or replaced since the caller read it).
+  // Left alone, nothing is written, lastWriteSucceeded() is true and
+  // lastLeftAlone() tells it. One try that does not wait for a busy file,
+  // as TryLWPPIni; with `busy` null, the tries and waits of LWPPIni.
+  using ValueIfStill = std::function<std::optional<std::string>(const std::optional<std::string>& current)>;
+  int16_t TryUpdateKey(std::string_view section, std::string_view key, const ValueIfStill& make,
+                       std::string_view file, int retriesLeft, bool* busy);
+
   // One try of LWPPIni that does not wait for a busy file, for a caller
   // that must not stall (it tries again later by its own clock). A busy
   // file is logged as LWPPIni logs each busy try and sets *busy, unless
@@ -116,6 +127,8 @@ class LargeIni {
   int lastError() const { return lastError_; }
   // False when the last LWPPIni did not write the file.
   bool lastWriteSucceeded() const { return lastWriteOk_; }
+  // True when the last TryUpdateKey found the line changed and wrote nothing.
+  bool lastLeftAlone() const { return lastLeftAlone_; }
   // Why the last write did not write the file, for the user: the file as
   // the caller named it and the cause ("c:\vendrake\system\jobqueue.dat:
   // No space left on device"); empty after a write that succeeded.
@@ -133,11 +146,12 @@ class LargeIni {
     std::string_view value;
   };
   int16_t WriteKeys(std::string_view section, std::initializer_list<KeyEdit> edits, std::string_view file,
-                    int retries, int waitMs, bool* busy, const ValueFrom* make = nullptr);
+                    int retries, int waitMs, bool* busy, const ValueIfStill* make = nullptr);
   LogFn log_;
   int errors_ = 0;
   int lastError_ = 0;
   bool lastWriteOk_ = true;
+  bool lastLeftAlone_ = false;
   std::string lastFailure_;
   int busyWaitMs_ = 200;
   // Room for the file's bytes, read afresh by every call and kept only as
