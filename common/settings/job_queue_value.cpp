@@ -20,6 +20,7 @@
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/blanks.h"
+#include "platform/text/c_locale.h"
 
 namespace korv {
 
@@ -101,6 +102,13 @@ std::string TapeReplaceQuestion(std::string_view tapePath, const std::vector<Que
   text += jobs.size() == 1 ? "Replace it and remove that job from its queue?"
                            : "Replace it and remove those jobs from their queues?";
   return text;
+}
+
+std::string QueueDriveMissingText(std::string_view queueFile, std::string_view tapePath) {
+  if (queueFile.empty()) return {};
+  const std::string drive = DriveProblemText(queueFile);
+  if (drive.empty()) return {};
+  return FormatC(kQueueLockFailedText, std::string(queueFile).c_str(), drive.c_str(), std::string(tapePath).c_str());
 }
 
 std::filesystem::path PostTransactionLogFile() {

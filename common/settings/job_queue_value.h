@@ -44,6 +44,13 @@ inline constexpr const char* kQueueLockFailedText =
     "The job queue file %s cannot be locked:\n%s\nThe tape %s was not written.";
 inline constexpr const char* kTapeNotWrittenText = "\nThe tape %s was not written.";
 
+// What a post tells, writing nothing, when the drive of its job queue file
+// (`queueFile` as the settings name it) is not there: the file cannot be
+// locked, and a job in it may name the tape. kQueueLockFailedText with the
+// drive as the cause (DriveProblemText). Empty when no file is named or its
+// drive is there.
+std::string QueueDriveMissingText(std::string_view queueFile, std::string_view tapePath);
+
 // The transaction log a post notes the jobs it removed in, as the job queue
 // manager notes a delete: the host path of the site's log (its home drive
 // and root, through the remote drive as the job queue file is reached),

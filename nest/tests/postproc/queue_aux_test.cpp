@@ -181,21 +181,32 @@ TEST_F(QueueAndAuxiliaryTest, AQueueFileThatCannotTakeTheEntryIsToldWithTheTape)
   std::filesystem::remove_all(QueueFile());
 }
 
-// A queue file on a drive mapped to a folder that is not there (a network
-// drive not mounted) cannot be locked: the run ends with a box that names
-// the drive, and nothing is written.
+// A queue file on a drive that is not there (a network drive not mounted,
+// or a letter the drive map does not give) cannot be locked, and a job in
+// it may name the tape: the run ends with a box that names the drive, and
+// nothing is written.
 TEST_F(QueueAndAuxiliaryTest, AQueueFileOnADriveNotThereIsToldWithTheDrive) {
   const std::filesystem::path notMounted = install.MapMissingDrive('n');
-  ProgramConfiguration().system.JobQueueFile = "n:\\nest\\system\\jobqueue.dat";
-  ui.ForgetTold();
-  EXPECT_THROW(Finished(""), PostProcessAbort);
-  EXPECT_FALSE(std::filesystem::exists(TapeFolder() / "PLATE7.TAP"));
-  EXPECT_EQ(ui.Told(), (std::vector<std::string>{
-                           "Post Processing|The job queue file n:\\nest\\system\\jobqueue.dat cannot be locked:\n"
-                           "Drive n: is mapped to " +
-                           notMounted.string() +
-                           ", which is not there.\nThe tape c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP was not "
-                           "written."}));
+  const struct {
+    const char* queueFile;
+    std::string cause;
+  } cases[] = {
+      {"n:\\nest\\system\\jobqueue.dat", "Drive n: is mapped to " + notMounted.string() + ", which is not there."},
+      {"q:\\nest\\system\\jobqueue.dat",
+       "Drive q: is not in the drive map " + (install.windowsDir() / "drives.map").string() + "."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queueFile);
+    testing::WriteFileBytes(TapeFolder() / "PLATE7.TAP", "-P102 PLATE7\r\n");
+    ProgramConfiguration().system.JobQueueFile = c.queueFile;
+    ui.ForgetTold();
+    EXPECT_THROW(Finished(""), PostProcessAbort);
+    EXPECT_EQ(testing::ReadFileBytes(TapeFolder() / "PLATE7.TAP"), "-P102 PLATE7\r\n");
+    EXPECT_EQ(ui.Told(), (std::vector<std::string>{"Post Processing|The job queue file " + std::string(c.queueFile) +
+                                                   " cannot be locked:\n" + c.cause +
+                                                   "\nThe tape c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP was "
+                                                   "not written."}));
+  }
 }
 
 // A queue file removed by hand since the program started is made again at
