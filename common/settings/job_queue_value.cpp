@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <system_error>
 
@@ -206,29 +207,39 @@ TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function
       if (!others.empty()) return outcome;
     }
   }
-  bool folderFlushFailed = false;
-  if (!PlaceFlushedTempFile(tape.temp, post.tapeFile, &outcome.error)) {
+  // The rename decides which tape the jobs name, so it is made under the
+  // lock; the flush of the tape's folder waits until the lock is let go.
+  bool tapeFailed = false;
+  if (!RenameFlushedTempFile(tape.temp, post.tapeFile, &outcome.error)) {
     outcome.cause = errno;
-    outcome.result = TapeWithJobResult::kTapeFailed;
     std::string now;
     if (!ReadWholeFile(post.tapeFile, now) || now != post.tapeBytes) {
+      outcome.result = TapeWithJobResult::kTapeFailed;
       // The queue file is put back as it was, naming the tape as it is.
       if (queueUpdated && read == QueueText::kRead) WriteFileAtomically(post.queueFile, text);
       outcome.removed.clear();
       return outcome;
     }
-    // Only the folder's flush failed: the tape is in place, as the queue
+    // Renamed, only its close failed: the tape is in place, as the queue
     // file now says; the failure is told all the same.
-    folderFlushFailed = true;
+    tapeFailed = true;
   }
   outcome.tapeWritten = true;
   lock.Release();
+  if (!tapeFailed && !SyncFolder(post.tapeFile.parent_path())) {
+    // In place, as the queue file says, but it may not survive a power
+    // loss: told all the same.
+    outcome.cause = errno;
+    outcome.error = "cannot flush the folder of " + post.tapeFile.string() + ": " + std::strerror(errno);
+    tapeFailed = true;
+  }
+  if (tapeFailed) outcome.result = TapeWithJobResult::kTapeFailed;
   if (!post.transactionLog.empty()) {
     for (const QueuedJobName& job : outcome.removed) {
       AppendTransactionLogLine(post.transactionLog, kJobQueueLogTag, JobDeletedLogText(job.queue, job.job));
     }
   }
-  if (jobError.empty() && !folderFlushFailed) outcome.result = TapeWithJobResult::kWritten;
+  if (jobError.empty() && !tapeFailed) outcome.result = TapeWithJobResult::kWritten;
   return outcome;
 }
 

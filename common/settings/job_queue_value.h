@@ -99,8 +99,9 @@ struct TapeWithJobOutcome {
 // Writes the tape and its job. The tape's bytes go to a temporary file
 // beside it and are flushed before the job queue file's lock is taken; under
 // the lock the jobs naming the tape are looked for, the queue file is
-// updated and the tape renamed into place, so the lock waits for no flush
-// of the tape. When jobs other than the post's own name the tape, `confirm`
+// updated (written and flushed, with its folder) and the tape renamed into
+// place; the tape's folder is flushed once the lock is let go, so the lock
+// waits for no flush but the queue file's own. When jobs other than the post's own name the tape, `confirm`
 // is asked the question (TapeReplaceQuestion) with the lock let go, and the
 // jobs are looked for again under the lock: the tape is written only when
 // every job found there is one the user agreed to replace, and asked again

@@ -383,16 +383,16 @@ TEST_F(QueueAndAuxiliaryTest, PostsConfirmedAtOneMomentNeverBothWriteOneTape) {
   }
 }
 
-// On a drive whose flushes of a file take 80 ms, as a busy network share's,
-// programmers confirming posts of their own tapes at one moment all
-// complete: the tapes are flushed before the job queue file's lock is
-// taken, so each post holds the lock for the queue file's own flush alone.
-// (Sixteen keep the test well inside the lock's wait on a loaded machine;
-// with the tape's flush under the lock they would take three fifths of it.)
+// On a drive whose every flush, of a file or a folder, takes 80 ms, as a
+// busy network share's, 32 programmers confirming posts of their own tapes
+// at one moment all complete, round after round: each post holds the job
+// queue file's lock for the queue file's own flushes alone, and a post
+// waits for the lock as long as it keeps changing hands (32 posts one after
+// another hold it longer than one program may hang holding it).
 TEST_F(QueueAndAuxiliaryTest, PostsAtOnceOnADriveOfSlowFlushesAllComplete) {
-  constexpr int kPosters = 16;
+  constexpr int kPosters = 32;
+  constexpr int kRounds = 3;
   WriteSection("");
-  testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n");
   std::vector<testing::NestPostOrder> orders;
   for (int i = 0; i < kPosters; ++i) orders.push_back({"M" + std::to_string(i % 4), std::to_string(100 + i)});
   auto post = [&](const testing::NestPostOrder& order, const std::function<void()>& ready) {
@@ -401,20 +401,24 @@ TEST_F(QueueAndAuxiliaryTest, PostsAtOnceOnADriveOfSlowFlushesAllComplete) {
   };
   WriteFaultPlan slowFlushes;
   slowFlushes.fileFlushMs = 80;
-  std::vector<testing::PostEnd> ends;
-  {
-    ScopedWriteFaultPlan faults(slowFlushes);  // in every poster forked here
-    testing::PostersAtOnce posters(orders, post);
-    ends = posters.Round();
-  }
-  EXPECT_EQ(std::count(ends.begin(), ends.end(), testing::PostEnd::kWritten), kPosters);
-  const std::string queue = testing::ReadFileBytes(QueueFile());
-  for (const testing::NestPostOrder& order : orders) {
-    const std::string tapePath = "c:\\nest\\USER\\PROD\\job1\\TAPE\\P" + order.programId + ".TAP";
-    const std::vector<testing::QueuedJob> jobs = testing::JobsNamingTape(queue, tapePath);
-    ASSERT_EQ(jobs.size(), 1u) << tapePath;
-    EXPECT_EQ(jobs[0].job, order.programId);
-    EXPECT_EQ(testing::TapeProgramId(Tape("P" + order.programId + ".TAP")), order.programId);
+  slowFlushes.folderFlushMs = 80;
+  ScopedWriteFaultPlan faults(slowFlushes);  // in every poster forked here
+  testing::PostersAtOnce posters(orders, post);
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n");
+    for (const testing::NestPostOrder& order : orders) std::filesystem::remove(TapeFolder() / ("P" + order.programId + ".TAP"));
+    const std::vector<testing::PostEnd> ends = posters.Round();
+    EXPECT_EQ(std::count(ends.begin(), ends.end(), testing::PostEnd::kWritten), kPosters);
+    const std::string queue = testing::ReadFileBytes(QueueFile());
+    for (const testing::NestPostOrder& order : orders) {
+      const std::string tapePath = "c:\\nest\\USER\\PROD\\job1\\TAPE\\P" + order.programId + ".TAP";
+      const std::vector<testing::QueuedJob> jobs = testing::JobsNamingTape(queue, tapePath);
+      ASSERT_EQ(jobs.size(), 1u) << tapePath;
+      EXPECT_EQ(jobs[0].job, order.programId);
+      EXPECT_EQ(testing::TapeProgramId(Tape("P" + order.programId + ".TAP")), order.programId);
+    }
+    if (HasFailure()) break;
   }
 }
 
