@@ -1,0 +1,55 @@
+#include "platform/fs/named_file.h"
+
+#include <cctype>
+#include <sys/stat.h>
+#include <system_error>
+
+#include "platform/fs/win_path.h"
+#include "platform/text/ansi_case.h"
+#include "platform/text/blanks.h"
+
+namespace korv {
+
+std::optional<std::filesystem::path> ResolveDrivePath(std::string_view path) {
+  const bool fromDriveRoot = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+                             path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+  if (!fromDriveRoot) return std::nullopt;
+  return ResolveWinPath(path);
+}
+
+NamedFile::NamedFile(std::string_view drivePath) {
+  const std::optional<std::filesystem::path> host = ResolveDrivePath(drivePath);
+  if (!host) {
+    key_ = UpperAscii(TrimBlanks(drivePath));
+    return;
+  }
+  onDrives_ = true;
+  struct stat st;
+  if (::stat(host->c_str(), &st) == 0) {
+    exists_ = true;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    return;
+  }
+  // The names past the last folder that is there are matched without regard
+  // to case once they are made; the folder is the one its links lead to.
+  std::filesystem::path folder = *host;
+  std::filesystem::path rest;
+  std::error_code ec;
+  while (folder.has_relative_path() && !std::filesystem::exists(folder, ec)) {
+    rest = rest.empty() ? folder.filename() : folder.filename() / rest;
+    folder = folder.parent_path();
+  }
+  const std::filesystem::path real = std::filesystem::canonical(folder, ec);
+  key_ = (ec ? folder : real).string() + "/" + UpperAscii(rest.string());
+}
+
+bool NamedFile::SameFileAs(const NamedFile& other) const {
+  if (onDrives_ != other.onDrives_ || exists_ != other.exists_) return false;
+  if (exists_) return device_ == other.device_ && inode_ == other.inode_;
+  return key_ == other.key_;
+}
+
+bool NameSameFile(std::string_view a, std::string_view b) { return NamedFile(a).SameFileAs(NamedFile(b)); }
+
+}  // namespace korv
