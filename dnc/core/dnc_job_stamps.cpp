@@ -16,16 +16,18 @@
 // stamped, its count taken on from what the file holds then; a job
 // removed or changed meanwhile is left as the other program left it.
 #include <algorithm>
+#include <cerrno>
 
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/dnc_text.h"
 #include "dnc/core/port_files.h"
 #include "jobqueue/store/job_entry.h"
-#include "jobqueue/store/program_path.h"
 #include "platform/clock/clock.h"
 #include "platform/forms/runtime/job_line.h"
 #include "platform/forms/runtime/runtime_errors.h"
 #include "platform/fs/file_identity.h"
+#include "platform/fs/named_file.h"
+#include "platform/fs/spare_descriptor.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
@@ -36,16 +38,7 @@ namespace {
 constexpr int kStampRetryMs = 200;
 
 // What the job's line, read under the lock, says of the stamp.
-enum class SentJobNow { kSame, kRemoved, kNamesAnotherTape };
-
-// Whether a job's tape path, as its line holds it now, names the file that
-// was sent: found as the tape was found to be sent, and the same file, not
-// one put in its place since.
-bool NamesSentTape(std::string_view tapePath, const std::optional<FileIdentity>& sent) {
-  if (!sent) return false;
-  const std::optional<std::filesystem::path> host = ResolveDrivePath(tapePath);
-  return host && IdentityOfFile(*host) == sent;
-}
+enum class SentJobNow { kSame, kRemoved, kNamesAnotherTape, kCannotTell };
 
 // The job's line with the stamp, built from the line `current` the file
 // holds; none when the job is gone or names another tape.
@@ -56,8 +49,18 @@ std::optional<std::string> StampedLine(const std::optional<std::string>& current
     *now = SentJobNow::kRemoved;
     return std::nullopt;
   }
+  // The file the job's path names now, found as a tape is found to be sent
+  // (however it is spelt), is the very file that was sent, not another put
+  // in its place since.
   const std::string_view tapePath = JobValueTapePath(*current);
-  if (!NamesSentTape(tapePath, sent)) {
+  errno = 0;
+  const std::optional<std::filesystem::path> host = ResolveDrivePath(tapePath);
+  const std::optional<FileIdentity> named = host ? IdentityOfFile(*host) : std::nullopt;
+  if (!named && SpareDescriptor::OutOfDescriptors(errno)) {
+    *now = SentJobNow::kCannotTell;
+    return std::nullopt;
+  }
+  if (!sent || named != sent) {
     *now = SentJobNow::kNamesAnotherTape;
     return std::nullopt;
   }
@@ -102,7 +105,8 @@ void DncServer::StampJob(const JobStamp& job, int16_t port) {
 
 std::string DncServer::StampName(const PendingStamp& pending) const { return pending.queue + "/" + pending.key; }
 
-bool DncServer::UpdateStamp(LargeIni& ini, const PendingStamp& pending, int retriesLeft, bool* busy) {
+DncServer::StampUpdate DncServer::UpdateStamp(LargeIni& ini, const PendingStamp& pending, int retriesLeft,
+                                              bool* busy) {
   SentJobNow now = SentJobNow::kSame;
   ini.TryUpdateKey(
       pending.queue, pending.key,
@@ -110,19 +114,26 @@ bool DncServer::UpdateStamp(LargeIni& ini, const PendingStamp& pending, int retr
         return StampedLine(current, pending.sends, pending.time, pending.sentTape, &now);
       },
       state_.JobQueueFile, retriesLeft, busy);
-  if (!ini.lastLeftAlone()) return false;
+  if (!ini.lastLeftAlone()) return StampUpdate::kTried;
+  if (now == SentJobNow::kCannotTell) return StampUpdate::kCannotTell;
   LogTransaction(pending.port, std::string(now == SentJobNow::kRemoved ? "Job Not Stamped, Job Removed.. "
                                                                        : "Job Not Stamped, Job Names Another Tape.. ") +
                                    StampName(pending));
-  return true;
+  return StampUpdate::kJobChanged;
 }
 
 DncServer::StampTry DncServer::TryStamp(PendingStamp& pending) {
   LargeIni& ini = pending.kept ? quietIni_ : ini_;
   bool busy = false;
-  if (UpdateStamp(ini, pending, pending.kept ? 1 : pending.retriesLeft, &busy)) {
+  const StampUpdate update = UpdateStamp(ini, pending, pending.kept ? 1 : pending.retriesLeft, &busy);
+  if (update == StampUpdate::kJobChanged) {
     ForgetToldKinds("stamp ");
     return StampTry::kJobChanged;
+  }
+  if (update == StampUpdate::kCannotTell) {
+    lastStampError_ = kErrTooManyFiles;
+    CountStampTry(pending);
+    return StampTry::kWaiting;
   }
   if (ini.lastWriteSucceeded()) {
     if (pending.kept) LogTransaction(pending.port, "Job Stamped Late.. " + StampName(pending));
@@ -178,8 +189,9 @@ void DncServer::FlushPendingStamps() {
   for (const PendingStamp& pending : pendingStamps_) {
     bool busy = false;
     LargeIni& ini = writable ? ini_ : quietIni_;
-    if (UpdateStamp(ini, pending, 0, writable ? nullptr : &busy)) continue;
-    const bool written = ini.lastWriteSucceeded();
+    const StampUpdate update = UpdateStamp(ini, pending, 0, writable ? nullptr : &busy);
+    if (update == StampUpdate::kJobChanged) continue;
+    const bool written = update == StampUpdate::kTried && ini.lastWriteSucceeded();
     writable = writable && written;
     if (written) {
       if (pending.kept) LogTransaction(pending.port, "Job Stamped Late.. " + StampName(pending));

@@ -431,9 +431,12 @@ class DncServer {
   StampTry TryStamp(PendingStamp& pending);
   // Writes the stamp through `ini` when, under the job queue file's lock,
   // the job still names the tape that was sent (tries and waits as
-  // LargeIni::TryUpdateKey's); true when it did not and was left alone,
-  // which is logged for the stamp's port.
-  bool UpdateStamp(LargeIni& ini, const PendingStamp& pending, int retriesLeft, bool* busy);
+  // LargeIni::TryUpdateKey's). Tried: `ini` says how it went. Job changed:
+  // the job was left alone, which is logged for the stamp's port. Cannot
+  // tell: the tape's path could not be followed for want of descriptors,
+  // and nothing was written.
+  enum class StampUpdate { kTried, kJobChanged, kCannotTell };
+  StampUpdate UpdateStamp(LargeIni& ini, const PendingStamp& pending, int retriesLeft, bool* busy);
   // A try that found the file not writable (lastStampError_ says why):
   // past its tries the stamp is logged as kept, and the failure is told.
   void CountStampTry(PendingStamp& pending);

@@ -18,6 +18,7 @@
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/file_identity.h"
 #include "platform/forms/runtime/runtime_errors.h"
 #include "platform/fs/path_name.h"
 #include "platform/fs/regular_file.h"
@@ -311,6 +312,8 @@ int16_t DncServer::OpenProgram(int16_t n, const std::string& openPath, const Job
     return kProgramFileError;
   }
   JobStamp sent = job;
+  // The file itself, as opened: a tape put in its place meanwhile was not
+  // sent.
   if (job.fromQueue && !sent.sentTape) sent.sentTape = IdentityOfOpenFile(opened.file);
   auto file = std::make_unique<PortFile>();
   file->file = opened.file;
