@@ -17,6 +17,11 @@ namespace korv {
 // its first job is stamped too.
 std::string NewJobQueueValue(std::string_view tapePath, const std::filesystem::path& file);
 
+// Whether the job whose value is `jobValue` names the tape at `tapePath`,
+// however either spells it (platform/fs/named_file.h): a program number
+// queued for it is the post's own, one queued for another tape asks.
+bool JobNamesTape(std::string_view jobValue, std::string_view tapePath);
+
 // A job of the job queue file: its queue and its name, as the file spells
 // them.
 struct QueuedJobName {

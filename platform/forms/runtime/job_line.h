@@ -24,6 +24,11 @@ namespace korv {
 std::string JobLineValue(std::string_view tapePath, long transmissions, std::optional<std::string_view> stamp,
                          std::optional<std::string_view> libraryName = std::nullopt);
 
+// The tape's path as a job's value holds it: up to its first comma. Every
+// program that opens a job's tape or asks which tape a job names takes it
+// so (platform/fs/named_file.h says which file it is).
+std::string_view JobValueTapePath(std::string_view value);
+
 // What a writer that finds no job queue file starts the file with: the
 // current version, as the job queue manager's conversion leaves a file it
 // made, so the DNC server, which serves only that version, takes the file
