@@ -65,15 +65,6 @@ bool SameJobLines(const std::vector<IniKeyLine>& a, const std::vector<IniKeyLine
   });
 }
 
-std::string ListJobs(const std::vector<QueuedJobName>& jobs) {
-  std::string text;
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    if (i > 0) text += i + 1 == jobs.size() ? " and " : ", ";
-    text += "job " + jobs[i].job + " for " + jobs[i].queue;
-  }
-  return text;
-}
-
 // The job queue file as read under its lock.
 enum class QueueText { kRead, kMissing, kUnreadable };
 
@@ -102,7 +93,7 @@ struct PendingTape {
 std::string TapeReplaceQuestion(std::string_view tapePath, const std::vector<QueuedJobName>& jobs) {
   const std::size_t slash = tapePath.find_last_of("\\/:");
   std::string text(slash == std::string_view::npos ? tapePath : tapePath.substr(slash + 1));
-  text += " is queued as " + ListJobs(jobs) + ".\n";
+  text += " is queued as " + QueuedJobsText(jobs) + ".\n";
   text += jobs.size() == 1 ? "Replace it and remove that job from its queue?"
                            : "Replace it and remove those jobs from their queues?";
   return text;
