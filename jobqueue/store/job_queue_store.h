@@ -104,7 +104,7 @@ WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_
 // is not written (Changed), as the user decided on a job no longer there.
 // `edited` receives what was written. Results as WriteJobEntry's.
 WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened, JobEntry& edited,
-                                   std::string_view previousName, std::string_view shownValue,
+                                   std::string_view previousName, std::string_view shownValue = {},
                                    std::string* why = nullptr);
 
 // Whether the job's value as the file holds it (`now`, empty when the job
