@@ -7,6 +7,7 @@
 #include "formshared/text_procedures.h"
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/store/program_path.h"
+#include "jobqueue/store/tape_jobs.h"
 #include "platform/forms/runtime/date_time.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
@@ -59,6 +60,37 @@ std::optional<std::filesystem::path> PostBoxFolder(const JobQueueStore& store, c
   const std::optional<std::filesystem::path> systemFolder = system ? ResolveDrivePath(*system) : std::nullopt;
   if (systemFolder && IsWithin(*folder, *systemFolder)) return std::nullopt;
   return folder;
+}
+
+// Copies a post box file over its tape and enters its job, as one step
+// under the job queue file's lock. A tape that a queued job other than this
+// one names, however spelt, is not replaced: that job's machine would be
+// sent another program. The file then stays in the post box, as any file
+// that cannot be entered, and the log names the jobs.
+bool EnterPostBoxJob(JobQueueStore& store, JobEntry& job, const std::string& target,
+                     const std::filesystem::path& host, const std::string& bytes) {
+  TempFile temp = WriteFlushedTempFile(host, bytes);
+  if (temp.fd < 0) return false;
+  std::vector<QueuedJobName> others;
+  bool placed = false;
+  LargeIni::LockedStep step;
+  step.decide = [&](const std::optional<std::string>&, std::string_view text) {
+    for (QueuedJobName& other : JobsNamingTape(text, NamedFile(target))) {
+      if (!EqualsAsciiNoCase(other.queue, job.queueName) || !EqualsAsciiNoCase(other.job, job.jobName)) {
+        others.push_back(std::move(other));
+      }
+    }
+    placed = others.empty() && PlaceFlushedTempFile(temp, host);
+    return placed;
+  };
+  store.currentDirType = job.dirType;
+  const WriteJobResult result = WriteJobEntry(store, job, {}, nullptr, &step);
+  if (!placed) DiscardTempFile(temp);
+  if (!others.empty()) {
+    store.log().LogQueueTransaction(-1, "Post Box Job Not Entered, Tape File " + target + " Queued as " +
+                                            QueuedJobsText(others));
+  }
+  return result == WriteJobResult::Written;
 }
 
 std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
@@ -146,14 +178,10 @@ void ProcessPostBox(JobQueueStore& store, const std::string& pathToPostBox, cons
         auto host = destinationAllowed ? ResolveDrivePath(target) : std::nullopt;
         auto bytes = ReadWhole(source);
         std::error_code folderError;
-        bool copied = host && bytes && std::filesystem::is_directory(host->parent_path(), folderError) &&
-                      WriteFileAtomically(*host, *bytes);
-        if (copied) {
-          store.currentDirType = job.dirType;
-          if (WriteJobEntry(store, job) == WriteJobResult::Written) {
-            std::error_code removeError;
-            std::filesystem::remove(source, removeError);
-          }
+        if (host && bytes && std::filesystem::is_directory(host->parent_path(), folderError) &&
+            EnterPostBoxJob(store, job, target, *host, *bytes)) {
+          std::error_code removeError;
+          std::filesystem::remove(source, removeError);
         }
       }
       if (pump) pump();

@@ -84,7 +84,8 @@ bool ReadJobEntry(JobQueueStore& store, JobEntry& entry) {
   return true;
 }
 
-WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_view replacing, std::string* why) {
+WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_view replacing, std::string* why,
+                             const LargeIni::LockedStep* step) {
   entry.jobName = UpperAscii(entry.jobName);
   if (!StorableEntry(entry)) return WriteJobResult::Refused;
   std::string value = FormatJobValue(entry, store.config().rootDir);
@@ -94,11 +95,20 @@ WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_
   if (store.autoAssign && AtoiC(entry.jobName) == GetNextProgID(store) && !SetNextProgID(store, why)) {
     return WriteJobResult::Failed;
   }
+  bool declined = false;
   if (!replacing.empty() && !EqualsNoCase(replacing, entry.jobName)) {
     store.ini().RenameKey(entry.queueName, replacing, entry.jobName, value, store.jobQueueFile());
+  } else if (step != nullptr) {
+    LargeIni::LockedStep within = *step;
+    within.decide = [&](const std::optional<std::string>& current, std::string_view text) {
+      declined = step->decide && !step->decide(current, text);
+      return !declined;
+    };
+    store.ini().LWPPIniWithin(entry.queueName, entry.jobName, value, within, store.jobQueueFile());
   } else {
     store.ini().LWPPIni(entry.queueName, entry.jobName, value, store.jobQueueFile());
   }
+  if (declined) return WriteJobResult::Changed;
   if (UpdateFailed(store, why)) return WriteJobResult::Failed;
   // A log that cannot be written does not keep the job out of the queue.
   store.log().LogQueueTransaction(-1, "Added/Updated Queue: " + entry.queueName + " Job: " + entry.jobName);

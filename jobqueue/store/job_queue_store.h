@@ -87,8 +87,10 @@ enum class WriteJobResult { Written, Refused, Failed, Changed };
 // *why names the file and the cause. The log line that says the job was
 // added or updated follows the update, so a log never tells of a job that
 // did not reach the file.
+// With `step`, the step goes inside the file's lock (a new job's line only,
+// not a rename); the step declining the write gives Changed.
 WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_view replacing = {},
-                             std::string* why = nullptr);
+                             std::string* why = nullptr, const LargeIni::LockedStep* step = nullptr);
 
 // Writes back a job edited in the entry editor. `opened` is the job as the
 // editor was filled with it (its count and stamp as the file held them
