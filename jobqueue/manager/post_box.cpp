@@ -6,6 +6,7 @@
 
 #include "formshared/text_procedures.h"
 #include "jobqueue/store/job_queue_store.h"
+#include "jobqueue/store/prog_id_form.h"
 #include "jobqueue/store/program_path.h"
 #include "jobqueue/store/tape_jobs.h"
 #include "platform/forms/runtime/date_time.h"
@@ -115,10 +116,7 @@ std::vector<PostBoxMachine> ReadPostBoxMachines(const std::string& pathToPostBox
     m.folder = name.find(':') != std::string::npos ? name : pathToPostBox + "\\" + name;
     m.korvalineDir = Read(name, "KorvalineDir", name, *list);
     m.queue = Read(name, "JobQName", name, *list);
-    m.numeric = AtoiC(Read(name, "ProgIDNumeric", "0", *list)) == 1;
-    m.length = AtoiIntC(Read(name, "ProgIDLen", "8", *list));
-    m.pad = AtoiC(Read(name, "ProgIDPad", "0", *list)) == 1;
-    m.padChar = AtoiIntC(Read(name, "ProgIDPadChar", "48", *list));
+    m.form = ReadProgIdForm(*list, name);
     machines.push_back(m);
   }
   return machines;
@@ -126,15 +124,11 @@ std::vector<PostBoxMachine> ReadPostBoxMachines(const std::string& pathToPostBox
 
 std::string PostBoxJobName(const std::string& fileName, const PostBoxMachine& machine, int64_t maxProgNo) {
   std::string name = UpperAscii(fileName.substr(0, fileName.find('.')));
-  if (machine.numeric && !name.empty()) {
+  if (machine.form.numeric && !name.empty()) {
     if (name.find_first_not_of("0123456789") != std::string::npos) return {};
     if (name.size() > 18 || std::stoll(name) > maxProgNo) return {};
   }
-  if (name.empty() || static_cast<int>(name.size()) > machine.length) return {};
-  if (machine.pad) {
-    while (static_cast<int>(name.size()) < machine.length) name.insert(name.begin(), static_cast<char>(machine.padChar));
-  }
-  return name;
+  return InProgIdForm(name, machine.form).value_or(std::string());
 }
 
 void ProcessPostBox(JobQueueStore& store, const std::string& pathToPostBox, const std::function<void()>& pump) {

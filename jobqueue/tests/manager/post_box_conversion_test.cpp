@@ -22,8 +22,8 @@ using testing::WriteFileBytes;
 
 TEST(PostBoxJobName, MachineRules) {
   PostBoxMachine padded;
-  padded.numeric = true;
-  padded.pad = true;
+  padded.form.numeric = true;
+  padded.form.pad = true;
   PostBoxMachine plain;
   struct Case {
     const char* file;
