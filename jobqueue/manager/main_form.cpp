@@ -141,7 +141,9 @@ void FrmJobQueue::Start() {
   store.messages = &app_.messages;
   store.bindAvlTapeNames = [this] { return app_.avl.Bind(&app_.messages); };
   store.currentJob = ReadCurrentJob(s.file);
-  app_.currentDrive = store.currentJob.drive;
+  // A manager that has written no job yet (a new shop floor) offers the
+  // site's drive, DefaultDrive, whose data tree its first Add lists.
+  if (!store.currentJob.drive.empty()) app_.currentDrive = store.currentJob.drive;
   app_.editorContext.store = &store;
   app_.editorContext.settingsFile = s.file;
   app_.editorContext.appTitle = kManagerAppTitle;
