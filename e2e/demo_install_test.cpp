@@ -6,6 +6,7 @@
 // the queues in the job queue manager and the tapes in the tape viewer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,25 @@ RoadPaths MakeDemoInstallation(const testing::TempDir& home) {
   return RoadPaths(home.path() / "korvaline-demo");
 }
 
+// The job queue manager started on this process's installation, `perQueue`
+// run with each queue of its list chosen in turn, and the manager closed.
+void OnEveryQueue(const std::function<void(FormDriver&, JobQueueApp&, FrmJobQueue&)>& perQueue) {
+  FormsProgram runtime({"ibrant"});
+  FormDriver driver;
+  JobQueueApp app;
+  {
+    FrmJobQueue form(app);
+    form.Load();
+    ASSERT_TRUE(form.Visible());
+    for (int q = 0; q < form.lstQueues.ListCount(); ++q) {
+      driver.Choose(form.lstQueues, q);
+      perQueue(driver, app, form);
+    }
+    driver.Press(form.cmdClose);
+  }
+  for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "job queue manager: " << failure;
+}
+
 // The materials an open material list editor shows, one "type process
 // thickness" text each.
 std::vector<std::string> ShownMaterials(FrmEditMaterialList& editor) {
@@ -66,26 +86,13 @@ TEST(DemoInstallationTest, EverySampleOpensInItsProgramWithoutABox) {
 
   // Every queue in the job queue manager; every job's tape is there.
   std::vector<std::string> tapes;
-  {
-    FormsProgram runtime({"ibrant"});
-    FormDriver driver;
-    JobQueueApp app;
-    {
-      FrmJobQueue form(app);
-      form.Load();
-      ASSERT_TRUE(form.Visible());
-      for (int q = 0; q < form.lstQueues.ListCount(); ++q) {
-        driver.Choose(form.lstQueues, q);
-        SCOPED_TRACE(form.lstQueues.Text());
-        for (int i = 0; i < form.lstJobs.ListCount(); ++i) {
-          driver.Choose(form.lstJobs, i);
-          ASSERT_TRUE(form.cmdJorrel.Enabled());
-        }
-      }
-      driver.Press(form.cmdClose);
+  OnEveryQueue([](FormDriver& driver, JobQueueApp&, FrmJobQueue& form) {
+    SCOPED_TRACE(form.lstQueues.Text());
+    for (int i = 0; i < form.lstJobs.ListCount(); ++i) {
+      driver.Choose(form.lstJobs, i);
+      ASSERT_TRUE(form.cmdJorrel.Enabled());
     }
-    for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "job queue manager: " << failure;
-  }
+  });
   const std::string queueFile = testing::ReadFileBytes(demo.jobQueueFile());
   for (std::size_t at = queueFile.find('='); at != std::string::npos; at = queueFile.find('=', at + 1)) {
     const std::size_t end = queueFile.find_first_of(",\r", at);
@@ -172,33 +179,20 @@ TEST(NewSiteTest, AutoGivesEveryQueueTheNumberItsMachineAsksFor) {
     ScopedEnv windowsDir("KORVALINE_WINDIR", site.windows.c_str());
     testing::WriteFileBytes(site.root / "user" / "prod" / "job1" / "tape" / "AUTO.TAP", tape);
     std::vector<std::pair<std::string, std::string>> numbers;  // queue, number
-    {
-      FormsProgram runtime({"ibrant"});
-      FormDriver driver;
-      JobQueueApp app;
-      {
-        FrmJobQueue form(app);
-        form.Load();
-        ASSERT_TRUE(form.Visible());
-        for (int q = 0; q < form.lstQueues.ListCount(); ++q) {
-          driver.Choose(form.lstQueues, q);
-          FrmEdit& editor = app.Editor();
-          std::string number;
-          driver.ScriptForm("frmEdit", [&](Form&) {
-            driver.Press(editor.cmdAutoAssign);
-            number = editor.txtJobName.Text();
-            driver.SetText(editor.cmbDirectory, "job1");
-            driver.SetText(editor.cmbTapeFile, "AUTO.TAP");
-            driver.Press(editor.cmdOK);
-            EXPECT_FALSE(editor.Visible());
-          });
-          driver.Press(form.cmdAdd);
-          numbers.emplace_back(form.lstQueues.Text(), number);
-        }
-        driver.Press(form.cmdClose);
-      }
-      for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "job queue manager: " << failure;
-    }
+    OnEveryQueue([&](FormDriver& driver, JobQueueApp& app, FrmJobQueue& form) {
+      FrmEdit& editor = app.Editor();
+      std::string number;
+      driver.ScriptForm("frmEdit", [&](Form&) {
+        driver.Press(editor.cmdAutoAssign);
+        number = editor.txtJobName.Text();
+        driver.SetText(editor.cmbDirectory, "job1");
+        driver.SetText(editor.cmbTapeFile, "AUTO.TAP");
+        driver.Press(editor.cmdOK);
+        EXPECT_FALSE(editor.Visible());
+      });
+      driver.Press(form.cmdAdd);
+      numbers.emplace_back(form.lstQueues.Text(), number);
+    });
     ASSERT_FALSE(numbers.empty());
     for (const auto& [queue, number] : numbers) {
       SCOPED_TRACE(queue + " " + number);
