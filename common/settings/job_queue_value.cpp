@@ -51,10 +51,10 @@ bool IsPostsOwnJob(const IniKeyLine& job, std::string_view ownQueue, std::string
 std::vector<IniKeyLine> OtherJobsNamingTape(std::string_view text, const TapeWithJob& post) {
   std::vector<IniKeyLine> jobs;
   if (post.tapePath.empty()) return jobs;
-  const NamedFile tape(post.tapePath);
+  NamedFileMatcher tape(post.tapePath);
   for (IniKeyLine& job : ReadIniKeyLines(text)) {
     if (job.key.front() == ';' || IsPostsOwnJob(job, post.queue, post.job)) continue;
-    if (NamedFile(TrimBlanks(JobValueTapePath(job.value))).SameFileAs(tape)) jobs.push_back(std::move(job));
+    if (tape.Names(TrimBlanks(JobValueTapePath(job.value)))) jobs.push_back(std::move(job));
   }
   return jobs;
 }

@@ -76,7 +76,7 @@ bool EnterPostBoxJob(JobQueueStore& store, JobEntry& job, const std::string& tar
   bool placed = false;
   LargeIni::LockedStep step;
   step.decide = [&](const std::optional<std::string>&, std::string_view text) {
-    for (QueuedJobName& other : JobsNamingTape(text, NamedFile(target))) {
+    for (QueuedJobName& other : JobsNamingTape(text, target)) {
       if (!EqualsAsciiNoCase(other.queue, job.queueName) || !EqualsAsciiNoCase(other.job, job.jobName)) {
         others.push_back(std::move(other));
       }

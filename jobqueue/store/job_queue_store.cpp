@@ -224,13 +224,13 @@ JobDeletion DeleteQueuedJob(JobQueueStore& store, std::string_view jobName, std:
     if (!shownValue.empty() && !SameJobAsShown(shownValue, current.value_or(std::string()))) {
       done.result = JobDeletion::Result::kChanged;
       done.now = current.value_or(std::string());
-      done.shownTapeNamedBy = JobsNamingTape(text, NamedFile(TapeOfValue(shownValue)));
+      done.shownTapeNamedBy = JobsNamingTape(text, TapeOfValue(shownValue));
       return false;
     }
     if (!current) return true;  // nothing to delete: the file stays as it is
     done.tapePath = TapeOfValue(*current);
     if (!withTape || ParseJobValue(*current).dirType != kJobDirNormal) return true;
-    for (QueuedJobName& other : JobsNamingTape(text, NamedFile(done.tapePath))) {
+    for (QueuedJobName& other : JobsNamingTape(text, done.tapePath)) {
       if (!IsJob(other, queue, jobName)) done.keptFor.push_back(std::move(other));
     }
     if (!done.keptFor.empty()) {

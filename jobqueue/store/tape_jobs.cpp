@@ -4,8 +4,9 @@
 
 namespace korv {
 
-std::vector<QueuedJobName> JobsNamingTape(std::string_view text, const NamedFile& tape) {
+std::vector<QueuedJobName> JobsNamingTape(std::string_view text, std::string_view tapePath) {
   std::vector<QueuedJobName> jobs;
+  NamedFileMatcher tape(tapePath);
   std::string section;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -22,7 +23,7 @@ std::vector<QueuedJobName> JobsNamingTape(std::string_view text, const NamedFile
     const std::string trimmed = TrimApiBuffer(line);
     if (section.empty() || equals == std::string_view::npos || trimmed.empty() || trimmed.front() == ';') continue;
     const std::string_view value = line.substr(equals + 1);
-    if (NamedFile(TrimApiBuffer(JobValueTapePath(value))).SameFileAs(tape)) {
+    if (tape.Names(TrimApiBuffer(JobValueTapePath(value)))) {
       jobs.push_back({section, std::string(line.substr(0, equals))});
     }
   }

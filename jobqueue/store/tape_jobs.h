@@ -13,6 +13,6 @@ namespace korv {
 
 // The jobs of the file's whole text whose tape is `tape`, in the file's
 // order. A line the job list takes for a comment is no job.
-std::vector<QueuedJobName> JobsNamingTape(std::string_view text, const NamedFile& tape);
+std::vector<QueuedJobName> JobsNamingTape(std::string_view text, std::string_view tapePath);
 
 }  // namespace korv
