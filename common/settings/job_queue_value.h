@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/forms/runtime/job_line.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -17,12 +18,10 @@ namespace korv {
 // its first job is stamped too.
 std::string NewJobQueueValue(std::string_view tapePath, const std::filesystem::path& file);
 
-// A job of the job queue file: its queue and its name, as the file spells
-// them.
-struct QueuedJobName {
-  std::string queue;
-  std::string job;
-};
+// Whether the job whose value is `jobValue` names the tape at `tapePath`,
+// however either spells it (platform/fs/named_file.h): a program number
+// queued for it is the post's own, one queued for another tape asks.
+bool JobNamesTape(std::string_view jobValue, std::string_view tapePath);
 
 // The question a post asks before it writes a tape that queued jobs other
 // than its own name, with the tape by its file name and each job by its
@@ -101,11 +100,11 @@ struct TapeWithJobOutcome {
 // the lock the jobs naming the tape are looked for, the queue file is
 // updated (written and flushed, with its folder) and the tape renamed into
 // place; the tape's folder is flushed once the lock is let go, so the lock
-// waits for no flush but the queue file's own. When jobs other than the post's own name the tape, `confirm`
-// is asked the question (TapeReplaceQuestion) with the lock let go, and the
-// jobs are looked for again under the lock: the tape is written only when
-// every job found there is one the user agreed to replace, and asked again
-// otherwise. true replaces the tape and removes those jobs in the same
+// waits for no flush but the queue file's own. When jobs other than the
+// post's own name the tape, `confirm` is asked the question
+// (TapeReplaceQuestion) with the lock let go, and the jobs are looked for
+// again under the lock: the tape is written only when every job found there
+// is one the user agreed to replace, and asked again otherwise. true replaces the tape and removes those jobs in the same
 // update as the post's own job, each noted in `transactionLog`.
 // `whileWaiting` runs between tries at the lock.
 TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function<bool(const std::string&)>& confirm,

@@ -40,35 +40,27 @@ constexpr int kStampRetryMs = 200;
 // What the job's line, read under the lock, says of the stamp.
 enum class SentJobNow { kSame, kRemoved, kNamesAnotherTape, kCannotTell };
 
-// The job's line with the stamp, built from the line `current` the file
-// holds; none when the job is gone or names another tape.
-std::optional<std::string> StampedLine(const std::optional<std::string>& current, long sends,
-                                       const std::string& time, const std::optional<FileIdentity>& sent,
-                                       SentJobNow* now) {
-  if (!current) {
-    *now = SentJobNow::kRemoved;
-    return std::nullopt;
-  }
+// What the job's line `current`, read under the lock, says of the stamp of
+// the tape file `sent`.
+SentJobNow SentJobNowOf(const std::optional<std::string>& current, const std::optional<FileIdentity>& sent) {
+  if (!current) return SentJobNow::kRemoved;
   // The file the job's path names now, found as a tape is found to be sent
   // (however it is spelt), is the very file that was sent, not another put
   // in its place since.
-  const std::string_view tapePath = JobValueTapePath(*current);
   errno = 0;
-  const std::optional<std::filesystem::path> host = ResolveDrivePath(tapePath);
+  const std::optional<std::filesystem::path> host = ResolveDrivePath(JobValueTapePath(*current));
   const std::optional<FileIdentity> named = host ? IdentityOfFile(*host) : std::nullopt;
-  if (!named && SpareDescriptor::OutOfDescriptors(errno)) {
-    *now = SentJobNow::kCannotTell;
-    return std::nullopt;
-  }
-  if (!sent || named != sent) {
-    *now = SentJobNow::kNamesAnotherTape;
-    return std::nullopt;
-  }
-  *now = SentJobNow::kSame;
-  const ParsedJobValue parsed = ParseJobValue(*current);
+  if (!named && SpareDescriptor::OutOfDescriptors(errno)) return SentJobNow::kCannotTell;
+  return sent && named == sent ? SentJobNow::kSame : SentJobNow::kNamesAnotherTape;
+}
+
+// The job's line with the stamp, built from the line `current` the file
+// holds: `sends` more transmissions, stamped `time`.
+std::string StampedLine(const std::string& current, long sends, const std::string& time) {
+  const ParsedJobValue parsed = ParseJobValue(current);
   std::optional<std::string_view> avlName;
   if (parsed.dirType == kJobDirAvl) avlName = parsed.avlName;
-  return JobLineValue(tapePath, parsed.transmissions + sends, time, avlName);
+  return JobLineValue(JobValueTapePath(current), parsed.transmissions + sends, time, avlName);
 }
 
 }  // namespace
@@ -107,17 +99,20 @@ std::string DncServer::StampName(const PendingStamp& pending) const { return pen
 
 DncServer::StampUpdate DncServer::UpdateStamp(LargeIni& ini, const PendingStamp& pending, int retriesLeft,
                                               bool* busy) {
-  SentJobNow now = SentJobNow::kSame;
-  ini.TryUpdateKey(
+  std::optional<SentJobNow> now;
+  LargeIni::LockedStep step;
+  step.decide = [&](const std::optional<std::string>& current, std::string_view) {
+    now = SentJobNowOf(current, pending.sentTape);
+    return *now == SentJobNow::kSame;
+  };
+  ini.TryUpdateKeyWithin(
       pending.queue, pending.key,
-      [&](const std::optional<std::string>& current) {
-        return StampedLine(current, pending.sends, pending.time, pending.sentTape, &now);
-      },
-      state_.JobQueueFile, retriesLeft, busy);
-  if (!ini.lastLeftAlone()) return StampUpdate::kTried;
-  if (now == SentJobNow::kCannotTell) return StampUpdate::kCannotTell;
-  LogTransaction(pending.port, std::string(now == SentJobNow::kRemoved ? "Job Not Stamped, Job Removed.. "
-                                                                       : "Job Not Stamped, Job Names Another Tape.. ") +
+      [&](const std::optional<std::string>& current) { return StampedLine(*current, pending.sends, pending.time); },
+      step, state_.JobQueueFile, retriesLeft, busy);
+  if (!now || *now == SentJobNow::kSame) return StampUpdate::kTried;
+  if (*now == SentJobNow::kCannotTell) return StampUpdate::kCannotTell;
+  LogTransaction(pending.port, std::string(*now == SentJobNow::kRemoved ? "Job Not Stamped, Job Removed.. "
+                                                                        : "Job Not Stamped, Job Names Another Tape.. ") +
                                    StampName(pending));
   return StampUpdate::kJobChanged;
 }

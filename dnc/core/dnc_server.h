@@ -431,7 +431,7 @@ class DncServer {
   StampTry TryStamp(PendingStamp& pending);
   // Writes the stamp through `ini` when, under the job queue file's lock,
   // the job still names the tape that was sent (tries and waits as
-  // LargeIni::TryUpdateKey's). Tried: `ini` says how it went. Job changed:
+  // LargeIni::TryUpdateKeyWithin's). Tried: `ini` says how it went. Job changed:
   // the job was left alone, which is logged for the stamp's port. Cannot
   // tell: the tape's path could not be followed for want of descriptors,
   // and nothing was written.

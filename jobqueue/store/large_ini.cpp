@@ -319,20 +319,31 @@ int16_t LargeIni::UpdateKey(std::string_view section, std::string_view oldKey, s
                             const ValueFrom& make, std::string_view file) {
   // The value itself is checked once `make` has built it. A key kept under
   // its name keeps its place in the section.
-  const ValueIfStill always = [&make](const std::optional<std::string>& current) {
-    return std::optional<std::string>(make(current));
-  };
   if (EqualsAsciiNoCase(oldKey, newKey)) {
-    return WriteKeys(section, {{newKey, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &always);
+    return WriteKeys(section, {{newKey, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &make);
   }
-  return WriteKeys(section, {{oldKey, ""}, {newKey, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &always);
+  return WriteKeys(section, {{oldKey, ""}, {newKey, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &make);
 }
 
-int16_t LargeIni::TryUpdateKey(std::string_view section, std::string_view key, const ValueIfStill& make,
-                               std::string_view file, int retriesLeft, bool* busy) {
-  if (busy == nullptr) return WriteKeys(section, {{key, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &make);
+int16_t LargeIni::LWPPIniWithin(std::string_view section, std::string_view key, std::string_view value,
+                                const LockedStep& step, std::string_view file) {
+  return WriteKeys(section, {{key, value}}, file, kLargeIniRetries, busyWaitMs_, nullptr, nullptr, &step);
+}
+
+int16_t LargeIni::UpdateKeyWithin(std::string_view section, std::string_view oldKey, std::string_view newKey,
+                                  const ValueFrom& make, const LockedStep& step, std::string_view file) {
+  if (EqualsAsciiNoCase(oldKey, newKey)) {
+    return WriteKeys(section, {{newKey, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &make, &step);
+  }
+  return WriteKeys(section, {{oldKey, ""}, {newKey, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &make,
+                   &step);
+}
+
+int16_t LargeIni::TryUpdateKeyWithin(std::string_view section, std::string_view key, const ValueFrom& make,
+                                     const LockedStep& step, std::string_view file, int retriesLeft, bool* busy) {
+  if (busy == nullptr) return WriteKeys(section, {{key, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &make, &step);
   *busy = false;
-  return WriteKeys(section, {{key, "-"}}, file, retriesLeft < 0 ? 0 : retriesLeft, 0, busy, &make);
+  return WriteKeys(section, {{key, "-"}}, file, retriesLeft < 0 ? 0 : retriesLeft, 0, busy, &make, &step);
 }
 
 int16_t LargeIni::TryLWPPIni(std::string_view section, std::string_view key, std::string_view value,
@@ -345,13 +356,12 @@ int16_t LargeIni::TryLWPPIni(std::string_view section, std::string_view key, std
 // and written back as one file. `busy` set: one try only, reporting a busy
 // file there instead of retrying. With `make`, the last edit's value is
 // what it builds from the value of the first edit's key as read under the
-// lock, and nothing is written when it builds none. Returns the length of
-// the last edit's line.
+// lock. Returns the length of the last edit's line.
 int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyEdit> edits, std::string_view file,
-                            int retries, int waitMs, bool* busy, const ValueIfStill* make) {
+                            int retries, int waitMs, bool* busy, const ValueFrom* make,
+                            const LockedStep* step) {
   ClearLargeIniError();
   lastWriteOk_ = false;
-  lastLeftAlone_ = false;
   lastFailure_.clear();
   // A line break or NUL would split the line, and "=" or a bracket in a key
   // would make it read back as another key or as a section header.
@@ -422,16 +432,17 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
   }
 
   std::vector<KeyEdit> made(edits);
+  if (step != nullptr && step->decide) {
+    const std::optional<std::string_view> current = KeyValueInText(bytes, section, made.front().key);
+    if (!step->decide(current ? std::optional<std::string>(*current) : std::nullopt, bytes)) {
+      lastWriteOk_ = true;
+      return 0;
+    }
+  }
   std::string madeValue;
   if (make != nullptr) {
     const std::optional<std::string_view> old = KeyValueInText(bytes, section, made.front().key);
-    const std::optional<std::string> value = (*make)(old ? std::optional<std::string>(*old) : std::nullopt);
-    if (!value) {
-      lastWriteOk_ = true;
-      lastLeftAlone_ = true;
-      return 0;
-    }
-    madeValue = *value;
+    madeValue = (*make)(old ? std::optional<std::string>(*old) : std::nullopt);
     if (madeValue.empty() || RefusedEdit(made.back().key, madeValue)) return refuse();
     made.back().value = madeValue;
   }
@@ -452,6 +463,7 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
     return 0;
   }
   lastWriteOk_ = true;
+  if (step != nullptr && step->afterWrite) step->afterWrite();
   return static_cast<int16_t>(written > 32767 ? 32767 : written);
 }
 

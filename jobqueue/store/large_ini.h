@@ -98,16 +98,27 @@ class LargeIni {
   int16_t UpdateKey(std::string_view section, std::string_view oldKey, std::string_view newKey,
                     const ValueFrom& make, std::string_view file);
 
-  // An update decided under the lock from the value the file holds (none
-  // when the key is missing): `make` returns the new value, or none to
-  // leave the file as it is, when the line is no longer the one the caller
-  // means to change (a job removed or replaced since the caller read it).
-  // Left alone, nothing is written, lastWriteSucceeded() is true and
-  // lastLeftAlone() tells it. One try that does not wait for a busy file,
-  // as TryLWPPIni; with `busy` null, the tries and waits of LWPPIni.
-  using ValueIfStill = std::function<std::optional<std::string>(const std::optional<std::string>& current)>;
-  int16_t TryUpdateKey(std::string_view section, std::string_view key, const ValueIfStill& make,
-                       std::string_view file, int retriesLeft, bool* busy);
+  // A step of the caller's own inside a write's lock, so what it decides on
+  // is what the file holds when it is written. `decide` is given the value
+  // of the first edit's key as the file holds it (none when the key is
+  // missing) and the whole file's text, before anything is written; false
+  // leaves the file as it is (lastWriteSucceeded() stays true). `afterWrite`
+  // runs once the file is written, before the lock is let go.
+  struct LockedStep {
+    std::function<bool(const std::optional<std::string>& current, std::string_view text)> decide;
+    std::function<void()> afterWrite;
+  };
+  // LWPPIni with `step` inside its lock.
+  int16_t LWPPIniWithin(std::string_view section, std::string_view key, std::string_view value,
+                        const LockedStep& step, std::string_view file);
+  // UpdateKey with `step` inside its lock, decided before `make` is asked.
+  int16_t UpdateKeyWithin(std::string_view section, std::string_view oldKey, std::string_view newKey,
+                          const ValueFrom& make, const LockedStep& step, std::string_view file);
+  // UpdateKeyWithin of one key in one try that does not wait for a busy
+  // file, as TryLWPPIni, for a caller that must not stall; with `busy`
+  // null, the tries and waits of LWPPIni.
+  int16_t TryUpdateKeyWithin(std::string_view section, std::string_view key, const ValueFrom& make,
+                             const LockedStep& step, std::string_view file, int retriesLeft, bool* busy);
 
   // One try of LWPPIni that does not wait for a busy file, for a caller
   // that must not stall (it tries again later by its own clock). A busy
@@ -127,8 +138,6 @@ class LargeIni {
   int lastError() const { return lastError_; }
   // False when the last LWPPIni did not write the file.
   bool lastWriteSucceeded() const { return lastWriteOk_; }
-  // True when the last TryUpdateKey found the line changed and wrote nothing.
-  bool lastLeftAlone() const { return lastLeftAlone_; }
   // Why the last write did not write the file, for the user: the file as
   // the caller named it and the cause ("c:\vendrake\system\jobqueue.dat:
   // No space left on device"); empty after a write that succeeded.
@@ -146,12 +155,12 @@ class LargeIni {
     std::string_view value;
   };
   int16_t WriteKeys(std::string_view section, std::initializer_list<KeyEdit> edits, std::string_view file,
-                    int retries, int waitMs, bool* busy, const ValueIfStill* make = nullptr);
+                    int retries, int waitMs, bool* busy, const ValueFrom* make = nullptr,
+                    const LockedStep* step = nullptr);
   LogFn log_;
   int errors_ = 0;
   int lastError_ = 0;
   bool lastWriteOk_ = true;
-  bool lastLeftAlone_ = false;
   std::string lastFailure_;
   int busyWaitMs_ = 200;
   // Room for the file's bytes, read afresh by every call and kept only as

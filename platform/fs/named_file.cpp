@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <system_error>
 
+#include "platform/fs/path_name.h"
 #include "platform/fs/win_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/blanks.h"
@@ -51,5 +52,27 @@ bool NamedFile::SameFileAs(const NamedFile& other) const {
 }
 
 bool NameSameFile(std::string_view a, std::string_view b) { return NamedFile(a).SameFileAs(NamedFile(b)); }
+
+bool NamedFileMatcher::Names(std::string_view drivePath) {
+  // A plain last name in a folder found before, there as spelt: the lookup
+  // of the whole path would take that very entry, so the file is it.
+  const std::size_t slash = drivePath.find_last_of("\\/");
+  if (slash != std::string_view::npos && slash >= 2) {
+    const std::string_view name = drivePath.substr(slash + 1);
+    const bool plain = IsSafePathName(name) && name.back() != '.' && name.back() != ' ' &&
+                       name.find(':') == std::string_view::npos;
+    if (plain) {
+      const std::string_view folderText = drivePath.substr(0, slash == 2 ? 3 : slash);
+      auto found = folders_.find(folderText);
+      if (found == folders_.end()) found = folders_.emplace(std::string(folderText), ResolveDrivePath(folderText)).first;
+      struct stat st;
+      if (found->second && ::lstat((*found->second / std::string(name)).c_str(), &st) == 0 &&
+          ::stat((*found->second / std::string(name)).c_str(), &st) == 0) {
+        return file_.exists_ && st.st_dev == file_.device_ && st.st_ino == file_.inode_;
+      }
+    }
+  }
+  return NamedFile(drivePath).SameFileAs(file_);
+}
 
 }  // namespace korv

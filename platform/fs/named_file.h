@@ -11,6 +11,7 @@
 // names) asks here, so none of them takes two spellings of one tape for
 // two tapes.
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,10 +50,25 @@ class NamedFile {
   bool exists_ = false;
   dev_t device_ = 0;
   ino_t inode_ = 0;
+  friend class NamedFileMatcher;
   std::string key_;  // the real folder and the name in capitals, or the text
 };
 
 // Whether two drive paths name one file (NamedFile).
 bool NameSameFile(std::string_view a, std::string_view b);
+
+// One file compared with many paths, as every job of the job queue file is
+// with a tape: each folder the paths name is found once, and a path whose
+// file is there under the name as spelt costs one look at the file. The
+// answers are NameSameFile's.
+class NamedFileMatcher {
+ public:
+  explicit NamedFileMatcher(std::string_view drivePath) : file_(drivePath) {}
+  bool Names(std::string_view drivePath);
+
+ private:
+  NamedFile file_;
+  std::map<std::string, std::optional<std::filesystem::path>, std::less<>> folders_;
+};
 
 }  // namespace korv

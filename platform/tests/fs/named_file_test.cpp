@@ -38,10 +38,14 @@ struct Spelling {
   bool same;
 };
 
+// Each spelling both ways, and through a matcher that sees them all, as a
+// queue file's jobs are matched with a tape.
 void ExpectSpellings(const char* reference, std::initializer_list<Spelling> spellings) {
+  NamedFileMatcher matcher(reference);
   for (const Spelling& s : spellings) {
     EXPECT_EQ(NameSameFile(reference, s.path), s.same) << reference << " against " << s.path;
     EXPECT_EQ(NameSameFile(s.path, reference), s.same) << s.path << " against " << reference;
+    EXPECT_EQ(matcher.Names(s.path), s.same) << reference << " matching " << s.path;
   }
 }
 
