@@ -408,23 +408,40 @@ TEST_F(PostBaseTest, AQueueFileThatCannotTakeTheEntryIsToldWithTheTape) {
   std::filesystem::remove_all(tree.QueueFile());
 }
 
-// A queue file on a drive mapped to a folder that is not there (a network
-// drive not mounted) is told with the drive as the cause, not taken for a
-// site without a queue file.
-TEST_F(PostBaseTest, AQueueFileOnADriveNotThereIsToldWithTheDrive) {
+// A queue file on a drive that is not there (a network drive not mounted,
+// or a letter the drive map does not give) cannot be locked, and a job in
+// it may name the tape: nothing is written, and the box names the drive.
+TEST_F(PostBaseTest, AQueueFileOnADriveNotThereIsToldWithTheDriveAndNothingIsWritten) {
   const std::filesystem::path notMounted = tree.MapMissingDrive('n');
-  tree.WriteConfig("");
-  DrillPostEnvironment env = tree.Environment(&ui);
-  env.jobQueueFile = "n:\\nest\\system\\jobqueue.dat";
-  RecordingDriver pp(env);
-  pp.SetComponent(component);
-  pp.ReadSettings(1);
-  pp.SetProgID("77");
-  EXPECT_EQ(QueuedPost(pp), 0);
-  ASSERT_EQ(ui.messages.boxes.size(), 1u);
-  EXPECT_EQ(ui.messages.boxes[0].text,
-            "Can't add the tape C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP to the job queue\n"
-            "n:\\nest\\system\\jobqueue.dat\nDrive n: is mapped to " + notMounted.string() + ", which is not there.");
+  const struct {
+    const char* queueFile;
+    std::string cause;
+  } cases[] = {
+      {"n:\\nest\\system\\jobqueue.dat", "Drive n: is mapped to " + notMounted.string() + ", which is not there."},
+      {"q:\\nest\\system\\jobqueue.dat", "Drive q: is not in the drive map "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queueFile);
+    testing::WriteFileBytes(tree.TapeFolder() / "BRACKET.TAP", "-P102 BRACKET.TAP\r\n");
+    tree.WriteConfig("");
+    DrillPostEnvironment env = tree.Environment(&ui);
+    env.jobQueueFile = c.queueFile;
+    RecordingDriver pp(env);
+    pp.SetComponent(component);
+    pp.ReadSettings(1);
+    pp.SetProgID("77");
+    ui.messages.boxes.clear();
+    QueuedPost(pp);
+    EXPECT_EQ(Tape(), "-P102 BRACKET.TAP\r\n");
+    ASSERT_EQ(ui.messages.boxes.size(), 1u);
+    EXPECT_EQ(ui.messages.boxes[0].caption, "Post Processing");
+    const std::string& text = ui.messages.boxes[0].text;
+    EXPECT_EQ(text.rfind(std::string("The job queue file ") + c.queueFile + " cannot be locked:\n" + c.cause, 0), 0u)
+        << text;
+    EXPECT_NE(text.find("\nThe tape C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP was not written."),
+              std::string::npos)
+        << text;
+  }
 }
 
 TEST_F(PostBaseTest, FixtureQueueFilesOfBothVersionsTakeTheEntryByteForByte) {
