@@ -257,7 +257,7 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
     DrillRunChoice choice = s.RunOptionsDialog(window, component);
     if (choice.interrupted) {
       s.RefreshDisplay(window);
-      s.ShowWarning(kRunInterrupted);
+      s.ShowWarning(kRunInterrupted + GiveBackProgramNumber(choice));
       choice.pp.reset();
       return finish(0);
     }
