@@ -50,6 +50,14 @@ inline constexpr const char* kTapeNotWrittenText = "\nThe tape %s was not writte
 // drive is there.
 std::string QueueDriveMissingText(std::string_view queueFile, std::string_view tapePath);
 
+// Said on the status line when a post wrote its tape but no job of its
+// machine's queue names it, so the machine's control cannot call it by its
+// number: the post's own "Post processed ... to <tape>", then why.
+inline constexpr const char* kTapeWithoutJobFormat = "%s; no job in the job queue names it: %s.";
+inline constexpr const char* kNoJobQueueFileReason = "the site has no job queue file";
+inline constexpr const char* kNoProgramIdReason = "it has no program ID";
+inline constexpr const char* kJobNotQueuedReason = "its job could not be queued";
+
 // The transaction log a post notes the jobs it removed in, as the job queue
 // manager notes a delete: the host path of the site's log (its home drive
 // and root, through the remote drive as the job queue file is reached),

@@ -20,6 +20,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 constexpr const char* kQueueFailedText = "Can't add the tape %s to the job queue\n%s\n%s";
+constexpr const char* kToJobqueueNotTicked = "To Jobqueue was not ticked";
 
 }  // namespace
 
@@ -142,6 +143,12 @@ int DrillPostProcessor::WriteTapeAndJob() {
   std::string refusal;
   if (queued) JobQueueValue(&refusal);
   post.queueJob = queued && refusal.empty();
+  // Why no job will name the tape, when none will.
+  noJobReason_ = noQueueFile ? kNoJobQueueFileReason
+                 : !queueJob_ ? kToJobqueueNotTicked
+                 : !progIDSet_ ? kNoProgramIdReason
+                 : !post.queueJob ? kJobNotQueuedReason
+                              : "";
   const TapeWithJobOutcome outcome = WriteTapeWithJob(post, [this](const std::string& question) {
     return CheckedMessage(question, "Post Processing", kTapeReplaceQuestionStyle) == IDYES;
   });
@@ -172,6 +179,7 @@ int DrillPostProcessor::WriteTapeAndJob() {
         return 0;
       }
       queueEntryResult_ = QueueFailed(why);
+      noJobReason_ = kJobNotQueuedReason;
       return 1;
     }
     case TapeWithJobResult::kWritten:

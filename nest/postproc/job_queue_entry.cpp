@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kQueueFailedText = "Can't add the tape %s to the job queue\n%s\n%s";
 constexpr const char* kQueueCaption = "Post Processing";
+constexpr const char* kToJobQueueNotTicked = "To Job Queue was not ticked";
 
 }  // namespace
 
@@ -80,6 +81,9 @@ void NestPostProcessor::WriteTapeAndJob() {
   post.queue = settings.jobQName;
   post.job = std::string(StoredIniKey(progID));
   post.queueJob = output.toJobQueue != 0 && refusal.empty();
+  noJobReason_ = output.toJobQueue != 0 ? (post.queueJob ? "" : kJobNotQueuedReason)
+                 : ProgramConfiguration().system.JobQueueFileExists ? kToJobQueueNotTicked
+                                                                    : kNoJobQueueFileReason;
   post.transactionLog = PostTransactionLogFile();
   const TapeWithJobOutcome outcome =
       WriteTapeWithJob(post, [this](const std::string& question) { return ui_->ConfirmTapeReplace(question); });
@@ -115,6 +119,7 @@ void NestPostProcessor::WriteTapeAndJob() {
       }
       tapeWritten_ = true;
       queueEntryResult_ = QueueFailed(queueFile, why);
+      noJobReason_ = kJobNotQueuedReason;
       return;
     }
     case TapeWithJobResult::kWritten:

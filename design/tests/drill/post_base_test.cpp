@@ -185,7 +185,9 @@ TEST_F(PostBaseTest, CodesTokensAndHeldLinesMakeTheTape) {
   ASSERT_EQ(pp->EndPostProcess(), 1);
   EXPECT_EQ(Tape(),
             "-P77 BRACKET.TAP\r\n%77 301x151 h150/75\r\n\r\nT0 D12/7\r\n@Odd@ @open\r\nN1\r\nN002\r\nM30\r\n");
-  EXPECT_EQ(ui.status.back(), "Post processed component to C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP");
+  EXPECT_EQ(ui.status.back(),
+            "Post processed component to C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP; no job in the job queue "
+            "names it: the site has no job queue file.");
   // The listing holds each code line after a block opener.
   ASSERT_EQ(pp->StartListing(), 1);
   int column = 0;
@@ -347,6 +349,35 @@ TEST_F(PostBaseTest, ATapeNamedAnewIsWrittenQueuedAndCopiedUnderThatName) {
   EXPECT_FALSE(std::filesystem::exists(tree.TapeFolder() / "BRACKET.TAP"));
   EXPECT_EQ(GetPrivateProfileString("TESTMC", "77", "", tree.QueueFile()),
             "C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET2.TAP, 0");
+}
+
+// A tape written without a job that names it is said on the status line,
+// with why: the machine's control cannot call it by its number.
+TEST_F(PostBaseTest, TheStatusLineSaysWhenNoJobNamesTheTapeWritten) {
+  const std::string processed = "Post processed component to C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP";
+  struct Case {
+    const char* what;
+    bool queueFile, toJobqueue, progID;
+    const char* why;  // none: the job was queued
+  } cases[] = {
+      {"queued", true, true, true, nullptr},
+      {"To Jobqueue cleared", true, false, true, "To Jobqueue was not ticked"},
+      {"no queue file", false, true, true, "the site has no job queue file"},
+      {"no program ID", true, true, false, "it has no program ID"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(tree.QueueFile());
+    if (c.queueFile) testing::WriteFileBytes(tree.QueueFile(), "[System]\r\nFileVersion=0\r\n");
+    auto pp = Driver("");
+    if (c.progID) pp->SetProgID("77");
+    pp->SetQueueJob(c.toJobqueue);
+    ASSERT_EQ(pp->OpenTapeFile(nullptr), 1);
+    pp->StartProgram();
+    ASSERT_EQ(pp->EndPostProcess(), 1);
+    EXPECT_EQ(ui.status.back(), c.why == nullptr ? processed : processed + "; no job in the job queue names it: " + c.why + ".");
+    EXPECT_EQ(pp->NoJobReason(), c.why == nullptr ? "" : c.why);
+  }
 }
 
 TEST_F(PostBaseTest, QueueValuesForBothFileVersions) {

@@ -75,6 +75,31 @@ TEST_F(QueueAndAuxiliaryTest, TheEntryIsReadBackByTheJobQueueStore) {
             std::string::npos);
 }
 
+// A tape written without a job that names it is said on the status line,
+// with why: the machine's control cannot call it by its number.
+TEST_F(QueueAndAuxiliaryTest, TheStatusLineSaysWhenNoJobNamesTheTapeWritten) {
+  const std::string processed = "Post processed nest to c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP";
+  struct Case {
+    const char* what;
+    bool queueFile;
+    int toJobQueue;
+    const char* why;  // none: the job was queued
+  } cases[] = {
+      {"queued", true, 1, nullptr},
+      {"To Job Queue cleared", true, 0, "To Job Queue was not ticked"},
+      {"no queue file", false, 0, "the site has no job queue file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(QueueFile());
+    if (c.queueFile) testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=0\r\n");
+    ProgramConfiguration().system.JobQueueFileExists = c.queueFile;
+    auto pp = Finished("", c.toJobQueue);
+    ASSERT_TRUE(pp->TapeWritten());
+    EXPECT_EQ(ui.status.back(), c.why == nullptr ? processed : processed + "; no job in the job queue names it: " + c.why + ".");
+  }
+}
+
 TEST_F(QueueAndAuxiliaryTest, VersionZeroEndsTheValueAfterTheCount) {
   testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=0\r\n[RECORDER]\r\n1234=old\r\n");
   auto pp = Finished("");
