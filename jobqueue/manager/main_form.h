@@ -57,6 +57,10 @@ class FrmJobQueue : public Form {
   // `line` made again from `now`, and selected when `select`, or removed.
   // Returns the index of its new line, -1 when it is gone.
   int ShowJobAsItIs(int line, const std::string& jobName, const std::string& now, bool select);
+  // Tells the user that the job, shown as `shown` (empty: no such job),
+  // is `now` (empty: gone) and `nothingDone`, and lists it as it now is.
+  void ShowChangedJob(const std::string& jobName, const std::string& shown, const std::string& now,
+                      const char* nothingDone);
 
  private:
   void Start();
@@ -73,7 +77,6 @@ class FrmJobQueue : public Form {
   // the editor shows it, with the count and stamp the file held.
   bool FillEditorFromJob(FrmEdit& editor, JobEntry& opened);
   JobEntry EntryFromEditor(FrmEdit& editor);
-  bool StoreJob(JobEntry& entry, const std::string& replacing);
   // Reports a job that did not reach the file, with `why` it did not; true
   // when it did.
   bool Stored(WriteJobResult result, const JobEntry& entry, const std::string& why);
