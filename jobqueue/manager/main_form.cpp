@@ -296,6 +296,22 @@ bool FrmJobQueue::Stored(WriteJobResult result, const JobEntry& entry, const std
   return true;
 }
 
+bool FrmJobQueue::DecideInEditor(FrmEdit& editor, const char* nothingDone,
+                                 const std::function<bool(JobEntry& entry, AskedJob& asked)>& write) {
+  for (;;) {
+    editor.Show(kModal);
+    // Ended while the editor was up: what it holds was not confirmed.
+    if (Ended()) return false;
+    SetScreenMousePointer(kPointerHourglass);
+    if (editor.txtJobName.Text().empty()) return true;
+    JobEntry entry = EntryFromEditor(editor);
+    AskedJob asked;
+    asked.shown = app_.editorContext.askedJobValue;
+    if (!write(entry, asked)) return true;
+    ShowChangedJob(entry.jobName, asked.shown, asked.now, nothingDone);
+  }
+}
+
 void FrmJobQueue::AddJob() {
   app_.keyCount = 0;
   FrmEdit& editor = app_.Editor();
@@ -329,31 +345,19 @@ void FrmJobQueue::AddJob() {
   store.autoAssign = false;
   CentreForm(editor);
   std::string added;
-  // The job goes in only as the user decided on it: a number that was free
-  // and is taken now, or a job the user agreed to overwrite that changed or
-  // went meanwhile, is told, and the editor comes back as the user left it
-  // to decide again on the job as it now is.
-  for (bool decide = true; decide;) {
-    decide = false;
-    editor.Show(kModal);
-    // Ended while the editor was up: what it holds was not confirmed.
-    if (Ended()) return;
-    SetScreenMousePointer(kPointerHourglass);
-    if (editor.txtJobName.Text().empty()) break;
-    JobEntry entry = EntryFromEditor(editor);
-    AskedJob asked;
-    asked.shown = app_.editorContext.askedJobValue;
-    std::string why;
-    const WriteJobResult result = WriteAddedJobEntry(store, entry, asked, &why);
-    if (result == WriteJobResult::Changed) {
-      ShowChangedJob(entry.jobName, asked.shown, asked.now, kNothingAddedText);
-      decide = true;
-    } else if (Stored(result, entry, why)) {
-      RemoveJobLine(entry.jobName);
-      AddJobLine(entry.jobName);
-      ShowJobCount();
-      added = entry.jobName;
-    }
+  if (!DecideInEditor(editor, kNothingAddedText, [&](JobEntry& entry, AskedJob& asked) {
+        std::string why;
+        const WriteJobResult result = WriteAddedJobEntry(store, entry, asked, &why);
+        if (result == WriteJobResult::Changed) return true;
+        if (Stored(result, entry, why)) {
+          RemoveJobLine(entry.jobName);
+          AddJobLine(entry.jobName);
+          ShowJobCount();
+          added = entry.jobName;
+        }
+        return false;
+      })) {
+    return;
   }
   FocusJobList(added);
   SetScreenMousePointer(kPointerDefault);
@@ -407,26 +411,15 @@ void FrmJobQueue::EditJob() {
   std::string edited = app_.selectedJob;
   if (FillEditorFromJob(editor, opened)) {
     CentreForm(editor);
-    // A rename over a job the user was asked about that changed or went
-    // meanwhile (or onto a number taken meanwhile) brings the editor back,
-    // as Add does; a change to the edited job itself ends the edit.
-    for (bool decide = true; decide;) {
-      decide = false;
-      editor.Show(kModal);
-      if (Ended()) return;
-      SetScreenMousePointer(kPointerHourglass);
-      if (editor.txtJobName.Text().empty()) break;
-      JobEntry entry = EntryFromEditor(editor);
+    // A change to the edited job itself ends the edit; a rename over a job
+    // the user was asked about that changed meanwhile brings the editor back.
+    const bool open = DecideInEditor(editor, kNothingEditedText, [&](JobEntry& entry, AskedJob& renamedOver) {
       const std::string previous = app_.editorContext.previousJobName;
       std::string why;
       const std::string shown = ShownValue(previous);
-      AskedJob renamedOver;
-      renamedOver.shown = app_.editorContext.askedJobValue;
       const WriteJobResult result = WriteEditedJobEntry(store, opened, entry, previous, shown, &why, &renamedOver);
-      if (result == WriteJobResult::Changed && renamedOver.changed) {
-        ShowChangedJob(entry.jobName, renamedOver.shown, renamedOver.now, kNothingEditedText);
-        decide = true;
-      } else if (result == WriteJobResult::Changed) {
+      if (result == WriteJobResult::Changed && renamedOver.changed) return true;
+      if (result == WriteJobResult::Changed) {
         std::string now;
         store.ini().LGPPIni(store.currentQueue, previous, "", now, 256, store.jobQueueFile());
         ShowChangedJob(previous, shown, now, kNothingEditedText);
@@ -437,7 +430,9 @@ void FrmJobQueue::EditJob() {
         ShowJobCount();
         edited = entry.jobName;
       }
-    }
+      return false;
+    });
+    if (!open) return;
   }
   SetScreenMousePointer(kPointerDefault);
   FocusJobList(edited);

@@ -567,6 +567,18 @@ void PostWrites(const std::filesystem::path& queueFile, const std::string& text)
 
 constexpr const char* kTape = "c:\\vendrake\\user\\prod\\job7\\tape\\";
 
+// OK pressed in the job editor while a post writes `posted` into the queue
+// file: while the overwrite question is up when `asked` (answered Yes),
+// else once OK found the number free. `told`: the box that says the job
+// changed meanwhile is answered too.
+void PressOkWhileAPostWrites(FormDriver& driver, FrmEdit& editor, const std::filesystem::path& queueFile, bool asked,
+                             bool told, const std::string& posted) {
+  if (asked) ScriptMessageBoxAnswer(kAnswerYes, [&] { PostWrites(queueFile, posted); });
+  if (told) ScriptMessageBoxAnswer(kAnswerOk);
+  driver.Press(editor.cmdOK);
+  if (!asked) PostWrites(queueFile, posted);
+}
+
 // The delete dialog deletes a job only as the list showed it. A post
 // between the list's read and Yes that gave the job another tape, or took
 // the job off for the tape's new number, leaves everything as the post
@@ -784,10 +796,7 @@ TEST_F(JobsTest, AddWritesTheJobOnlyAsTheUserDecidedOnIt) {
       driver_.SetText(editor.txtJobName, "JOB2");
       driver_.SetText(editor.cmbDirectory, "job8");
       driver_.SetText(editor.cmbTapeFile, "n6.tap");
-      if (c.queued) ScriptMessageBoxAnswer(kAnswerYes, [&] { PostWrites(queueFile_, c.posted); });
-      if (!c.box.empty()) ScriptMessageBoxAnswer(kAnswerOk);
-      driver_.Press(editor.cmdOK);
-      if (!c.queued) PostWrites(queueFile_, c.posted);
+      PressOkWhileAPostWrites(driver_, editor, queueFile_, c.queued, !c.box.empty(), c.posted);
     });
     if (!c.box.empty()) {
       // The editor again, as the user left it, over the file as the post
@@ -850,10 +859,7 @@ TEST_F(JobsTest, ARenameOverAnotherJobActsOnlyOnThatJobAsAsked) {
     driver_.Choose(form_->lstJobs, LineOf("JOB1"));
     driver_.ScriptForm("frmEdit", [&](Form&) {
       driver_.SetText(editor.txtJobName, "JOB2");
-      if (c.queued) ScriptMessageBoxAnswer(kAnswerYes, [&] { PostWrites(queueFile_, c.posted); });
-      if (!c.box.empty()) ScriptMessageBoxAnswer(kAnswerOk);
-      driver_.Press(editor.cmdOK);
-      if (!c.queued) PostWrites(queueFile_, c.posted);
+      PressOkWhileAPostWrites(driver_, editor, queueFile_, c.queued, !c.box.empty(), c.posted);
     });
     if (!c.box.empty()) {
       driver_.ScriptForm("frmEdit", [&](Form&) {
