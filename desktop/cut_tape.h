@@ -34,6 +34,22 @@ struct Circle {
 // bottom to top).
 std::vector<Circle> Circles(const std::vector<CutArc>& arcs, double radius);
 
+// A closed loop the tape cuts: the cut moves of one pierce, from where its
+// lead-in meets the profile round to that point again. Its area is signed,
+// positive counter-clockwise; its kerf sides are those of its moves.
+struct CutLoop {
+  double area = 0;
+  CPoint low, high;  // the box round it
+  std::vector<int> kerfs;
+  bool Inside(const CutLoop& outer) const {
+    return low.X >= outer.low.X && low.Y >= outer.low.Y && high.X <= outer.high.X && high.Y <= outer.high.Y;
+  }
+};
+
+// The closed loops of the tape in the order it cuts them; a run of cut
+// moves that closes no loop is left out.
+std::vector<CutLoop> CutLoops(const std::string& tape, std::string* dialect);
+
 // Whether an arc's kerf lies towards its centre: on the left of a
 // counter-clockwise cut, on the right of a clockwise one.
 inline bool KerfTowardsCentre(const CutArc& arc) { return arc.kerf == (arc.clockwise ? 3 : 1); }

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <sstream>
 
+#include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
 #include "desktop/x_windows.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/c_locale.h"
 
 namespace korv::desktop {
 
@@ -21,6 +24,9 @@ namespace {
 constexpr const char* kCoordTitle = "Co-ordinate Entry";
 constexpr const char* kInstallScript = "scripts/make-shared-installation.sh";
 constexpr const char* kSecondCuttingMachine = "PostProc2=";
+// How long a main window named by an `in` line may take to come to the
+// front by itself before the person clicks on it.
+constexpr int kFrontWaitMs = 3000;
 
 bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
 
@@ -176,26 +182,62 @@ void PageRoadTest::DoKeyLists(const std::vector<PageBlock>& page) {
   }
 }
 
-// The window of an `in` line: the topmost viewable one whose title starts
-// with `title`, another than the one before when the `in` line before named
-// the same title, once it has the keys (and, a main window, once what it
-// shows has settled).
+namespace {
+
+// Whether a window titled `title` is the one a page's `in` line names: the
+// title is the name or starts with it ("Enter Thickness" names "Enter
+// Thickness  for order1 Directory"); a main window's title names its
+// document after a dash, so it is named with the dash ("Design -"), and a
+// message box titled "Design" is not the design program's main window.
+bool Named(const std::string& title, const std::string& named) {
+  if (!StartsWith(title, named)) return false;
+  const bool namesDash = !named.empty() && named.back() == '-';
+  return namesDash || !StartsWith(title.substr(named.size()), " - ");
+}
+
+}  // namespace
+
+// The window of an `in` line: the topmost viewable one it names, another
+// than the one before when the `in` line before named the same title, once
+// it has the keys and shows what it shows. It is looked for anew until then:
+// a window of the name may come and go first (a progress window).
 void PageRoadTest::In(const std::string& title) {
   const Window before = title == inTitle_ ? current_.id : 0;
-  std::optional<TopWindow> found = WaitForValue<TopWindow>([&]() -> std::optional<TopWindow> {
+  const auto named = [&]() -> std::optional<TopWindow> {
     std::optional<TopWindow> top;
     for (const TopWindow& w : ManagedWindows(display())) {
-      if (w.viewable && w.client.width > 1 && w.id != before && StartsWith(w.title, title)) top = w;
+      if (w.viewable && w.client.width > 1 && w.id != before && Named(w.title, title)) top = w;
     }
     return top;
-  });
+  };
+  const auto hasKeys = [&](const TopWindow& window) {
+    const std::optional<TopWindow> active = ActiveWindow(display());
+    return active && active->id == window.id && HoldsKeyboardFocus(display(), active->id);
+  };
+  std::optional<TopWindow> found;
+  bool clicked = false;
+  const auto start = std::chrono::steady_clock::now();
+  const bool ready = WaitFor([&] {
+    found = named();
+    if (!found) return false;
+    if (hasKeys(*found)) return true;
+    // A program's main window behind another program's is brought to the
+    // front with a click on its title bar, as a person does.
+    if (!clicked && found->transientFor == 0 &&
+        std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kFrontWaitMs)) {
+      input().Click(found->outer.CentreX(), (found->outer.y + found->client.y) / 2);
+      clicked = true;
+    }
+    return false;
+  }, 2 * kWindowWaitMs);
   ASSERT_TRUE(found.has_value()) << "no window \"" << title << "\" came up\n" << Diagnose();
-  ASSERT_TRUE(WaitForKeysIn(*found)) << "no keys in " << title << "\n" << Diagnose();
+  ASSERT_TRUE(ready) << "no keys in " << title << "\n" << Diagnose();
   current_ = *found;
   inTitle_ = title;
-  // Back in a program's main window, the person waits for it to show what
-  // the step did (a post run draws its path) before going on.
-  if (InMainWindow()) SettledScreen(current_.client);
+  // The person waits for the window to show what it shows before typing: a
+  // message box takes its Enter once it is drawn, and back in a program's
+  // main window what the step did (a post run draws its path) shows.
+  SettledScreen(current_.client);
 }
 
 void PageRoadTest::If(const std::string& title, const std::vector<std::string>& lines, std::size_t* at) {
@@ -214,8 +256,8 @@ void PageRoadTest::If(const std::string& title, const std::vector<std::string>& 
   ASSERT_TRUE(WaitFor([&] {
     for (const TopWindow& w : ManagedWindows(display())) {
       if (!w.viewable || w.client.width <= 1) continue;
-      if (StartsWith(w.title, title)) came = title;
-      if (came.empty() && StartsWith(w.title, then)) came = then;
+      if (Named(w.title, title)) came = title;
+      if (came.empty() && Named(w.title, then)) came = then;
     }
     return !came.empty();
   })) << "neither \"" << title << "\" nor \"" << then << "\" came up\n" << Diagnose();
@@ -319,6 +361,46 @@ void PageRoadTest::ClickThePlate() {
   SettledScreen(current_.client);
 }
 
+namespace {
+
+// The plate's length and width as the nest window's title gives them
+// ("... - Plate 2000 x 1000 - ...").
+std::optional<std::pair<double, double>> PlateSize(const std::string& title) {
+  const std::size_t at = title.find("Plate ");
+  const std::size_t by = title.find(" x ", at);
+  if (at == std::string::npos || by == std::string::npos) return std::nullopt;
+  return std::make_pair(StrToDoubleC(title.substr(at + 6)), StrToDoubleC(title.substr(by + 3)));
+}
+
+}  // namespace
+
+void PageRoadTest::ClickThePlateAt(const std::string& point) {
+  // The plate as the nesting program draws it: its outline's pale cyan in
+  // the drawing area, between the toolbar and the status line.
+  constexpr int kToolbar = 60;
+  constexpr int kStatusLine = 30;
+  const ScreenRect drawing{current_.client.x, current_.client.y + kToolbar, current_.client.width,
+                           current_.client.height - kToolbar - kStatusLine};
+  const std::optional<ScreenRect> plate = InkedBox(display(), drawing, [](QRgb p) {
+    return qRed(p) == 127 && qGreen(p) == 191 && qBlue(p) == 191;
+  });
+  ASSERT_TRUE(plate.has_value()) << "the plate is not drawn\n" << Diagnose();
+  std::optional<std::pair<double, double>> size;
+  for (const TopWindow& w : ManagedWindows(display())) {
+    if (w.id == current_.id) size = PlateSize(w.title);
+  }
+  ASSERT_TRUE(size.has_value()) << "the nest window names no plate\n" << Diagnose();
+  const std::size_t comma = point.find(',');
+  ASSERT_NE(comma, std::string::npos) << point;
+  const double x = StrToDoubleC(point.substr(0, comma));
+  const double y = StrToDoubleC(point.substr(comma + 1));
+  const int atX = plate->x + static_cast<int>(std::lround(x * (plate->width - 1) / size->first));
+  const int atY = plate->y + plate->height - 1 - static_cast<int>(std::lround(y * (plate->height - 1) / size->second));
+  input().Click(atX, atY);
+  // What the click put down is drawn before the person goes on.
+  SettledScreen(current_.client);
+}
+
 void PageRoadTest::Do(const std::vector<std::string>& lines, std::size_t* at) {
   const std::string& line = lines[*at];
   SCOPED_TRACE(line);
@@ -347,6 +429,8 @@ void PageRoadTest::Do(const std::vector<std::string>& lines, std::size_t* at) {
     TypePoint(rest);
   } else if (verb == "click" && rest == "the plate") {
     ClickThePlate();
+  } else if (verb == "click" && StartsWith(rest, "the plate at ")) {
+    ClickThePlateAt(rest.substr(13));
   } else {
     FAIL() << "the test does not know the action \"" << line << "\" of the page";
   }

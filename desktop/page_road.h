@@ -94,6 +94,9 @@ class PageRoadTest : public DesktopTest {
   void Press(const std::vector<std::string>& keys);
   void TypePoint(const std::string& point);
   void ClickThePlate();
+  // A click on the plate at `point`, "X,Y" in millimetres from its bottom
+  // left corner, to the pixel the nesting program draws it at.
+  void ClickThePlateAt(const std::string& point);
   // The lines of an `if TITLE` ... `end if` run from *at (the `if` line):
   // done when TITLE comes up, left out when the window of the `in` line
   // after them comes first.
