@@ -14,6 +14,7 @@
 #include "platform/forms/runtime/transaction_log.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/fs/named_file.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/fs/win_path.h"
 #include "platform/fs/windows_dir.h"
@@ -33,6 +34,10 @@ std::string NewJobQueueValue(std::string_view tapePath, const std::filesystem::p
   return JobLineValue(tapePath, 0, stamp);
 }
 
+bool JobNamesTape(std::string_view jobValue, std::string_view tapePath) {
+  return NameSameFile(TrimBlanks(JobValueTapePath(jobValue)), tapePath);
+}
+
 namespace {
 
 // Whether the job is the post's own: its program id in its own queue.
@@ -41,15 +46,15 @@ bool IsPostsOwnJob(const IniKeyLine& job, std::string_view ownQueue, std::string
 }
 
 // The job lines of the text, other than the post's own, whose tape (the
-// value's first field, compared without regard to case) is the post's: what
+// value's first field) is the post's file, however either spells it: what
 // the user is asked about. A line the job list takes for a comment is no job.
 std::vector<IniKeyLine> OtherJobsNamingTape(std::string_view text, const TapeWithJob& post) {
   std::vector<IniKeyLine> jobs;
   if (post.tapePath.empty()) return jobs;
+  NamedFileMatcher tape(post.tapePath);
   for (IniKeyLine& job : ReadIniKeyLines(text)) {
     if (job.key.front() == ';' || IsPostsOwnJob(job, post.queue, post.job)) continue;
-    const std::string_view tape = TrimBlanks(std::string_view(job.value).substr(0, job.value.find(',')));
-    if (EqualsAsciiNoCase(tape, post.tapePath)) jobs.push_back(std::move(job));
+    if (tape.Names(TrimBlanks(JobValueTapePath(job.value)))) jobs.push_back(std::move(job));
   }
   return jobs;
 }
@@ -58,15 +63,6 @@ bool SameJobLines(const std::vector<IniKeyLine>& a, const std::vector<IniKeyLine
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const IniKeyLine& x, const IniKeyLine& y) {
     return x.section == y.section && x.key == y.key && x.value == y.value;
   });
-}
-
-std::string ListJobs(const std::vector<QueuedJobName>& jobs) {
-  std::string text;
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    if (i > 0) text += i + 1 == jobs.size() ? " and " : ", ";
-    text += "job " + jobs[i].job + " for " + jobs[i].queue;
-  }
-  return text;
 }
 
 // The job queue file as read under its lock.
@@ -97,7 +93,7 @@ struct PendingTape {
 std::string TapeReplaceQuestion(std::string_view tapePath, const std::vector<QueuedJobName>& jobs) {
   const std::size_t slash = tapePath.find_last_of("\\/:");
   std::string text(slash == std::string_view::npos ? tapePath : tapePath.substr(slash + 1));
-  text += " is queued as " + ListJobs(jobs) + ".\n";
+  text += " is queued as " + QueuedJobsText(jobs) + ".\n";
   text += jobs.size() == 1 ? "Replace it and remove that job from its queue?"
                            : "Replace it and remove those jobs from their queues?";
   return text;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/forms/runtime/job_line.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -17,12 +18,10 @@ namespace korv {
 // its first job is stamped too.
 std::string NewJobQueueValue(std::string_view tapePath, const std::filesystem::path& file);
 
-// A job of the job queue file: its queue and its name, as the file spells
-// them.
-struct QueuedJobName {
-  std::string queue;
-  std::string job;
-};
+// Whether the job whose value is `jobValue` names the tape at `tapePath`,
+// however either spells it (platform/fs/named_file.h): a program number
+// queued for it is the post's own, one queued for another tape asks.
+bool JobNamesTape(std::string_view jobValue, std::string_view tapePath);
 
 // The question a post asks before it writes a tape that queued jobs other
 // than its own name, with the tape by its file name and each job by its

@@ -87,8 +87,7 @@ int DrillPostProcessor::IsProgIDQueued(std::string_view id) {
   if (file.empty()) return 0;
   char value[256] = {};
   if (ReadIniValue(queueName_, id, "", value, sizeof value, file) <= 0) return 0;
-  std::string_view text(value);
-  return text.size() >= tapePath_.size() && EqualsAsciiNoCase(text.substr(0, tapePath_.size()), tapePath_) ? 0 : 1;
+  return JobNamesTape(value, tapePath_) ? 0 : 1;
 }
 
 std::string DrillPostProcessor::JobQueueValue(std::string* error) {

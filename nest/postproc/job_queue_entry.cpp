@@ -48,12 +48,7 @@ int NestPostProcessor::IsProgIDQueued(std::string_view progID) {
   if (file.empty()) return 0;
   char value[256] = {};
   if (ReadIniValue(settings.jobQName, progID, "", value, sizeof value, file) <= 0) return 0;
-  const std::string_view text(value);
-  if (text.size() < tapePath.size()) return 1;
-  for (std::size_t i = 0; i < tapePath.size(); ++i) {
-    if (UpperAsciiChar(text[i]) != UpperAsciiChar(tapePath[i])) return 1;
-  }
-  return 0;
+  return JobNamesTape(value, tapePath) ? 0 : 1;
 }
 
 void NestPostProcessor::WriteTapeAndJob() {

@@ -445,11 +445,15 @@ TEST_F(PostBaseTest, FixtureQueueFilesOfBothVersionsTakeTheEntryByteForByte) {
 TEST_F(PostBaseTest, QueuedProgramIdsAndUnsafeValues) {
   testing::WriteFileBytes(tree.QueueFile(),
                           "[TESTMC]\r\n77=c:\\nest\\user\\prod\\prod1\\tape\\bracket.tap, 0\r\n"
-                          "78=C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\OTHER.TAP, 0\r\n");
+                          "78=C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\OTHER.TAP, 0\r\n"
+                          "75=c:\\nest\\user\\prod\\prod1\\tape\\..\\TAPE\\\\.\\BRACKET.TAP, 0\r\n"
+                          "74=c:\\nest\\user\\prod\\prod1\\tape\\bracket.tapx, 0\r\n");
   auto pp = Driver("");
   EXPECT_EQ(pp->IsProgIDQueued("78"), 0) << "nothing is queued before a program ID is set";
   pp->SetProgID("1");
   EXPECT_EQ(pp->IsProgIDQueued("77"), 0) << "this very tape";
+  EXPECT_EQ(pp->IsProgIDQueued("75"), 0) << "this very tape, spelt another way";
+  EXPECT_EQ(pp->IsProgIDQueued("74"), 1) << "a tape whose path begins with this one's";
   EXPECT_EQ(pp->IsProgIDQueued("78"), 1);
   EXPECT_EQ(pp->IsProgIDQueued("79"), 0);
   pp->SetProgID("7=8");

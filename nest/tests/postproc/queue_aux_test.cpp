@@ -344,6 +344,56 @@ TEST_F(QueueAndAuxiliaryTest, ATapeAnotherNestsJobNamesIsReplacedOnlyWhenTheUser
   }
 }
 
+// A queued job names the nest's tape however it spells it, as the DNC
+// server opens the job's tape by any of these spellings: the post asks,
+// and Yes removes the job, so no machine asking for 00000002 is sent the
+// nest's program. Its program number is the tape's own only under its
+// tape, whatever the spelling.
+TEST_F(QueueAndAuxiliaryTest, EverySpellingOfTheTapeInAQueuedJobIsAskedAbout) {
+  const std::string prod = "c:\\nest\\USER\\PROD\\";
+  install.Map("N:", install.driveC().string());
+  std::filesystem::create_directory_symlink(TapeFolder().parent_path(), TapeFolder().parent_path().parent_path() / "link");
+  struct Case {
+    const char* what;
+    std::string tape;  // the tape as job 00000002 names it
+    bool same;
+  } cases[] = {
+      {"through ..", prod + "job1\\TAPE\\..\\TAPE\\PLATE7.TAP", true},
+      {"through .", prod + "job1\\TAPE\\.\\PLATE7.TAP", true},
+      {"a doubled separator", prod + "job1\\TAPE\\\\PLATE7.TAP", true},
+      {"other letter case", "C:\\NEST\\user\\prod\\JOB1\\tape\\plate7.tap", true},
+      {"another letter of the same folder", "n:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP", true},
+      {"a link inside the share", prod + "link\\TAPE\\PLATE7.TAP", true},
+      {"another tape", prod + "job1\\TAPE\\PLATE77.TAP", false},
+  };
+  const std::string head = "[System]\r\nFileVersion=0\r\n";
+  const std::string own = "1234=" + prod + "job1\\TAPE\\PLATE7.TAP, 0\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string queued = "[Burny]\r\n00000002=" + c.tape + ", 0\r\n";
+    testing::WriteFileBytes(QueueFile(), head + queued);
+    testing::WriteFileBytes(TapeFolder() / "PLATE7.TAP", "-P2 HANGERS\r\n");
+    auto check = Post();
+    check->nestName = "plate7";
+    check->BuildTapePath(header->drive, header->directory);
+    check->output.toJobQueue = 1;
+    check->settings.jobQName = "Burny";
+    EXPECT_EQ(check->IsProgIDQueued("00000002"), c.same ? 0 : 1);
+    ui.ForgetTold();
+    ui.messages.answers = {IDYES};
+    Finished("");
+    if (c.same) {
+      EXPECT_EQ(ui.messages.Texts(), std::vector<std::string>{"PLATE7.TAP is queued as job 00000002 for Burny.\n"
+                                                              "Replace it and remove that job from its queue?"});
+      EXPECT_EQ(testing::ReadFileBytes(QueueFile()), head + "[Burny]\r\n\r\n[RECORDER]\r\n" + own);
+    } else {
+      EXPECT_TRUE(ui.messages.Texts().empty());
+      EXPECT_EQ(testing::ReadFileBytes(QueueFile()), head + queued + "\r\n[RECORDER]\r\n" + own);
+    }
+    EXPECT_EQ(testing::TapeProgramId(Tape()), "1234");
+  }
+}
+
 // Three nests posted under one tape name for three machines, confirmed at
 // one moment in processes of their own, round after round: one post writes
 // the tape and its job, each other one is asked (and answers No), so every
