@@ -124,6 +124,16 @@ fs::path PageRoadTest::Windows(const std::string& station) const {
   return found == windows_.end() ? fs::path() : found->second;
 }
 
+void PageRoadTest::ExpectSent(const std::string& id) {
+  EXPECT_TRUE(WaitFor([&] {
+    return LineHolding(testing::ReadFileBytes(Queue()), "\n" + id + "=").find(", 1,") != std::string::npos;
+  })) << testing::ReadFileBytes(Queue());
+  const fs::path log = Root() / "YARLOW.LOG";
+  EXPECT_TRUE(WaitFor([&] {
+    return fs::exists(log) && testing::ReadFileBytes(log).find("Sent Program " + id) != std::string::npos;
+  })) << "no transfer of " << id << " logged";
+}
+
 void PageRoadTest::RunScriptLines(const std::vector<PageBlock>& page) {
   for (const PageBlock& block : page) {
     if (!block.Is("sh")) continue;

@@ -68,6 +68,10 @@ class PageRoadTest : public DesktopTest {
   std::filesystem::path Folder(const std::string& name) const { return Sub(Root() / "user" / "prod", name); }
   std::filesystem::path Windows(const std::string& station) const;
 
+  // Job `id` marked sent once in the queue, and its transfer logged on the
+  // drive.
+  void ExpectSent(const std::string& id);
+
   // The script lines of the page's sh blocks, each run as its words say
   // from the source folder ("~" the person's home); the shared drive is
   // mounted (made) before the first workstation is. Fails the test on a

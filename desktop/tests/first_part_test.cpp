@@ -221,15 +221,7 @@ TEST_P(FirstPartTest, ANewShopsPartWithHolesGoesToASerialBurnyAndANetworkFarleyM
   }
 
   // Each job marked sent once, and the transfer logged on the drive.
-  for (const std::string& id : sent) {
-    EXPECT_TRUE(WaitFor([&] {
-      return LineHolding(testing::ReadFileBytes(Queue()), "\n" + id + "=").find(", 1,") != std::string::npos;
-    })) << testing::ReadFileBytes(Queue());
-    const fs::path log = Root() / "YARLOW.LOG";
-    EXPECT_TRUE(WaitFor([&] {
-      return fs::exists(log) && testing::ReadFileBytes(log).find("Sent Program " + id) != std::string::npos;
-    })) << "no transfer of " << id << " logged";
-  }
+  for (const std::string& id : sent) ExpectSent(id);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sites, FirstPartTest, ::testing::Values(CuttingMachines::kOne, CuttingMachines::kTwo),
