@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <system_error>
 
@@ -21,6 +22,7 @@
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/blanks.h"
+#include "platform/text/c_locale.h"
 
 namespace korv {
 
@@ -97,6 +99,13 @@ std::string TapeReplaceQuestion(std::string_view tapePath, const std::vector<Que
   text += jobs.size() == 1 ? "Replace it and remove that job from its queue?"
                            : "Replace it and remove those jobs from their queues?";
   return text;
+}
+
+std::string QueueDriveMissingText(std::string_view queueFile, std::string_view tapePath) {
+  if (queueFile.empty()) return {};
+  const std::string drive = DriveProblemText(queueFile);
+  if (drive.empty()) return {};
+  return FormatC(kQueueLockFailedText, std::string(queueFile).c_str(), drive.c_str(), std::string(tapePath).c_str());
 }
 
 std::filesystem::path PostTransactionLogFile() {
@@ -194,29 +203,39 @@ TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function
       if (!others.empty()) return outcome;
     }
   }
-  bool folderFlushFailed = false;
-  if (!PlaceFlushedTempFile(tape.temp, post.tapeFile, &outcome.error)) {
+  // The rename decides which tape the jobs name, so it is made under the
+  // lock; the flush of the tape's folder waits until the lock is let go.
+  bool tapeFailed = false;
+  if (!RenameFlushedTempFile(tape.temp, post.tapeFile, &outcome.error)) {
     outcome.cause = errno;
-    outcome.result = TapeWithJobResult::kTapeFailed;
     std::string now;
     if (!ReadWholeFile(post.tapeFile, now) || now != post.tapeBytes) {
+      outcome.result = TapeWithJobResult::kTapeFailed;
       // The queue file is put back as it was, naming the tape as it is.
       if (queueUpdated && read == QueueText::kRead) WriteFileAtomically(post.queueFile, text);
       outcome.removed.clear();
       return outcome;
     }
-    // Only the folder's flush failed: the tape is in place, as the queue
+    // Renamed, only its close failed: the tape is in place, as the queue
     // file now says; the failure is told all the same.
-    folderFlushFailed = true;
+    tapeFailed = true;
   }
   outcome.tapeWritten = true;
   lock.Release();
+  if (!tapeFailed && !SyncFolder(post.tapeFile.parent_path())) {
+    // In place, as the queue file says, but it may not survive a power
+    // loss: told all the same.
+    outcome.cause = errno;
+    outcome.error = "cannot flush the folder of " + post.tapeFile.string() + ": " + std::strerror(errno);
+    tapeFailed = true;
+  }
+  if (tapeFailed) outcome.result = TapeWithJobResult::kTapeFailed;
   if (!post.transactionLog.empty()) {
     for (const QueuedJobName& job : outcome.removed) {
       AppendTransactionLogLine(post.transactionLog, kJobQueueLogTag, JobDeletedLogText(job.queue, job.job));
     }
   }
-  if (jobError.empty() && !folderFlushFailed) outcome.result = TapeWithJobResult::kWritten;
+  if (jobError.empty() && !tapeFailed) outcome.result = TapeWithJobResult::kWritten;
   return outcome;
 }
 

@@ -339,6 +339,13 @@ int16_t LargeIni::UpdateKeyWithin(std::string_view section, std::string_view old
                    &step);
 }
 
+int16_t LargeIni::TryUpdateKeyWithin(std::string_view section, std::string_view key, const ValueFrom& make,
+                                     const LockedStep& step, std::string_view file, int retriesLeft, bool* busy) {
+  if (busy == nullptr) return WriteKeys(section, {{key, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &make, &step);
+  *busy = false;
+  return WriteKeys(section, {{key, "-"}}, file, retriesLeft < 0 ? 0 : retriesLeft, 0, busy, &make, &step);
+}
+
 int16_t LargeIni::TryLWPPIni(std::string_view section, std::string_view key, std::string_view value,
                              std::string_view file, int retriesLeft, bool* busy) {
   *busy = false;

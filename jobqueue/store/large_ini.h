@@ -114,6 +114,11 @@ class LargeIni {
   // UpdateKey with `step` inside its lock, decided before `make` is asked.
   int16_t UpdateKeyWithin(std::string_view section, std::string_view oldKey, std::string_view newKey,
                           const ValueFrom& make, const LockedStep& step, std::string_view file);
+  // UpdateKeyWithin of one key in one try that does not wait for a busy
+  // file, as TryLWPPIni, for a caller that must not stall; with `busy`
+  // null, the tries and waits of LWPPIni.
+  int16_t TryUpdateKeyWithin(std::string_view section, std::string_view key, const ValueFrom& make,
+                             const LockedStep& step, std::string_view file, int retriesLeft, bool* busy);
 
   // One try of LWPPIni that does not wait for a busy file, for a caller
   // that must not stall (it tries again later by its own clock). A busy
