@@ -319,8 +319,10 @@ TEST_P(CustomerFilesTest, ADrilledPlateAndCutPartsReachTheirMachinesByThePages) 
   ASSERT_NO_FATAL_FAILURE(RunScriptLines(page));
   ASSERT_EQ(PutSettings(page, GetParam(), {{"/dev/ttyS0", tnc.device()}}), 4) << "the page's settings blocks";
   ASSERT_NO_FATAL_FAILURE(DoKeyLists(page));
-  // Three nests chose their post processor where there were two.
+  // Three nests chose their post processor by name where there were two,
+  // and went to the one there was without the list.
   EXPECT_EQ(CameUp().count("Select Post Processor"), twoMachines ? 3u : 0u);
+  EXPECT_EQ(LeftOut().count("Select Post Processor"), twoMachines ? 0u : 3u);
 
   const fs::path folder = Folder("c4711");
   for (const char* component : {"P101.cmp", "FLANGE.cmp", "GUSSET.cmp", "NAMEPLATE.cmp"}) {
