@@ -60,4 +60,18 @@ bool MakeFolder(const std::filesystem::path& path) {
   return ok;
 }
 
+bool MakeFolders(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+  }
+  const std::filesystem::path up = path.parent_path();
+  if (!up.empty() && up != path && !MakeFolders(up)) return false;
+  // Made meanwhile by another program: there, as it should be.
+  if (MakeFolder(path)) return true;
+  return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace korv

@@ -50,5 +50,9 @@ bool GiveReplacementItsRights(int fd, const struct stat& replaced);
 // is made in). False with errno set when it could not be made; EEXIST when
 // something stands there already, which is left as it is.
 bool MakeFolder(const std::filesystem::path& path);
+// Makes the folder `path` and those on its way that are not there, each
+// with its rights, from the outermost; true when it is there as a folder
+// (made now or before). False with errno set otherwise.
+bool MakeFolders(const std::filesystem::path& path);
 
 }  // namespace korv

@@ -22,6 +22,11 @@ bool IsLinkOrNotAFile(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
+std::string WithLinkOrNotAFileLine(std::string text, const std::filesystem::path& path) {
+  if (IsLinkOrNotAFile(path)) text += std::string("\nIt is ") + kLinkOrNotAFileCause + ".";
+  return text;
+}
+
 namespace {
 
 bool Writes(int flags) { return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC | O_APPEND)) != 0; }
@@ -54,6 +59,9 @@ int OpenOrMake(const std::filesystem::path& path, int flags, bool* made) {
 RegularDescriptorOpen OpenRegularDescriptor(const std::filesystem::path& path, int flags, unsigned createMode) {
   RegularDescriptorOpen result;
   const bool writes = Writes(flags);
+  // Looked at and opened without following a link: a file that is written,
+  // or one read to be changed (O_NOFOLLOW asked).
+  const bool noFollow = writes || (flags & O_NOFOLLOW) != 0;
   // What is there is looked at first, so no device there is opened. A path
   // the look does not find is still opened: the open tells why it fails
   // (a process out of descriptors is told as such, not as a missing file),
@@ -61,19 +69,19 @@ RegularDescriptorOpen OpenRegularDescriptor(const std::filesystem::path& path, i
   // file that is written is looked at without following a link, and opened
   // so: a link at its name is refused.
   struct stat st{};
-  const int looked = writes ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
+  const int looked = noFollow ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
   if (looked == 0 && !S_ISREG(st.st_mode)) {
     result.notRegular = true;
     return result;
   }
-  const int openFlags = flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (writes ? O_NOFOLLOW : 0);
+  const int openFlags = flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0);
   bool made = false;
   const int fd = writes && (flags & O_CREAT) != 0
                      ? OpenOrMake(path, openFlags, &made)
                      : ::open(path.c_str(), openFlags, static_cast<mode_t>(createMode));
   if (fd < 0) {
     // A link put at the name between the look and the open.
-    if (writes && errno == ELOOP) {
+    if (noFollow && errno == ELOOP) {
       result.notRegular = true;
     } else {
       result.error = errno;

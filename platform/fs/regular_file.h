@@ -19,6 +19,7 @@
 // that was there keeps its own. Folders on the way may be links.
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace korv {
 
@@ -45,7 +46,8 @@ RegularFileOpen OpenRegularFile(const std::filesystem::path& path);
 // The descriptor, once open, blocks as any other. Flags that write or make
 // the file make it an open of a file that is written (above): a link at
 // the name is refused, and a file made gets its folder's rights, within
-// `createMode`.
+// `createMode`. A read with O_NOFOLLOW among the flags (a shared file read
+// to be changed) refuses a link at the name too.
 struct RegularDescriptorOpen {
   int fd = -1;  // the caller closes it
   int error = 0;  // as RegularFileOpen's
@@ -74,5 +76,11 @@ bool IsRegularFileNow(const std::filesystem::path& path);
 // link (wherever it leads) or anything that is no regular file. False for
 // a plain file and for a name where nothing stands.
 bool IsLinkOrNotAFile(const std::filesystem::path& path);
+
+// `text` (a message that names the file) with a line saying what stands at
+// `path` and what to do, when a writer refuses it for that: "It is a link
+// or not a plain file: remove it, then try again." `text` as it is when a
+// plain file or nothing stands there.
+std::string WithLinkOrNotAFileLine(std::string text, const std::filesystem::path& path);
 
 }  // namespace korv

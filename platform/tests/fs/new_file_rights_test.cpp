@@ -143,8 +143,10 @@ TEST(NewFileRights, WhatAWriterMakesHasItsFoldersRightsWhateverTheUmask) {
       EXPECT_TRUE(WithUmask(mask, [&] { return MakeFolder(made); }));
       EXPECT_EQ(ModeOf(made), c.subfolder) << std::oct << ModeOf(made);
       const fs::path inside = made / "inside";
-      EXPECT_TRUE(WithUmask(mask, [&] { return MakeFolder(inside); }));
+      EXPECT_TRUE(WithUmask(mask, [&] { return MakeFolders(inside / "deeper"); }));
       EXPECT_EQ(ModeOf(inside), c.subfolder) << std::oct << ModeOf(inside);
+      EXPECT_EQ(ModeOf(inside / "deeper"), c.subfolder) << std::oct << ModeOf(inside / "deeper");
+      EXPECT_TRUE(MakeFolders(inside));
     }
   }
 }
