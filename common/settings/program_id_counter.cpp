@@ -122,6 +122,10 @@ void FreeProgramIdCounter(ProgramIdCounter& counter) {
   counter.reserved = false;
 }
 
+std::string GivenBackProgIDText(std::string_view number) {
+  return "Program number " + std::string(number) + " is given back: the next tape takes it.";
+}
+
 std::string ApplyRemoteDrive(std::string_view path, std::string_view remoteDrive,
                              std::string_view currentProdDrive) {
   std::string out(path);

@@ -2,6 +2,7 @@
 // the auxiliary copy.
 
 #include "common/device/tape_close_text.h"
+#include "common/settings/job_queue_value.h"
 #include "common/model/element.h"
 #include "common/paths/data_paths.h"
 #include "design/drill/drill_post_processor.h"
@@ -214,9 +215,17 @@ int DrillPostProcessor::EndPostProcess() {
   int result = 1;
   replaceDeclined_ = false;
   queueEntryResult_ = 1;
+  noJobReason_.clear();
   if (fileFlag != 0 && tapeOpen_) {
     result = WriteTapeAndJob();
-    if (!replaceDeclined_) ShowStatus(FormatC("Post processed component to %s", tapePath_.c_str()));
+    const std::string processed = FormatC("Post processed component to %s", tapePath_.c_str());
+    if (replaceDeclined_) {
+      // Nothing was written: the run asks for another name.
+    } else if (result != 0 && !noJobReason_.empty()) {
+      ShowStatus(FormatC(kTapeWithoutJobFormat, processed.c_str(), noJobReason_.c_str()));
+    } else {
+      ShowStatus(processed);
+    }
   } else {
     ShowStatus("Post processing completed");
   }

@@ -21,6 +21,7 @@ namespace korv {
 namespace {
 
 constexpr const char* kConvertEntry = " CONVERT";
+constexpr const char* kNothingEditedText = "Nothing was changed.";
 constexpr int kConvertEntryLength = 8;
 
 class ComboListSink : public ListSink {
@@ -140,7 +141,9 @@ void FrmJobQueue::Start() {
   store.messages = &app_.messages;
   store.bindAvlTapeNames = [this] { return app_.avl.Bind(&app_.messages); };
   store.currentJob = ReadCurrentJob(s.file);
-  app_.currentDrive = store.currentJob.drive;
+  // A manager that has written no job yet (a new shop floor) offers the
+  // site's drive, DefaultDrive, whose data tree its first Add lists.
+  if (!store.currentJob.drive.empty()) app_.currentDrive = store.currentJob.drive;
   app_.editorContext.store = &store;
   app_.editorContext.settingsFile = s.file;
   app_.editorContext.appTitle = kManagerAppTitle;
@@ -180,8 +183,39 @@ void FrmJobQueue::LoadQueueJobs() {
   // queue's jobs, not pick and edit a job of the list about to go.
   PaintPending();
   lstJobs.Clear();
-  lstJobs.AddItems(ReadQueueJobLines(*app_.store, app_.settings.jobListFormat, app_.settings.speedRead));
+  shownValues_.clear();
+  lstJobs.AddItems(ReadQueueJobLines(*app_.store, app_.settings.jobListFormat, app_.settings.speedRead, &shownValues_));
   ShowJobCount();
+}
+
+void FrmJobQueue::AddJobLine(const std::string& jobName) {
+  std::string value;
+  lstJobs.AddItem(JobListLineOf(*app_.store, app_.settings.jobListFormat, jobName, false, &value));
+  shownValues_[UpperAscii(jobName)] = value;
+}
+
+std::string FrmJobQueue::ShownValue(const std::string& jobName) {
+  std::string& shown = shownValues_[UpperAscii(jobName)];
+  if (shown.empty()) {
+    JobQueueStore& store = *app_.store;
+    store.ini().LGPPIni(store.currentQueue, jobName, "", shown, 256, store.jobQueueFile());
+  }
+  return shown;
+}
+
+int FrmJobQueue::ShowJobAsItIs(int line, const std::string& jobName, const std::string& now, bool select) {
+  if (line >= 0 && line < lstJobs.ListCount()) lstJobs.RemoveItem(line);
+  if (now.empty()) {
+    shownValues_.erase(UpperAscii(jobName));
+    ShowJobCount();
+    return -1;
+  }
+  lstJobs.AddItem(JobListLineOf(*app_.store, app_.settings.jobListFormat, jobName + "=" + now, true));
+  shownValues_[UpperAscii(jobName)] = now;
+  const int index = JobLineIndex(jobName);
+  if (select && index >= 0) lstJobs.SetSelected(index, true);
+  ShowJobCount();
+  return index;
 }
 
 void FrmJobQueue::ShowJobCount() { lblJobCount.SetCaption(std::to_string(lstJobs.ListCount())); }
@@ -300,7 +334,7 @@ void FrmJobQueue::AddJob() {
     JobEntry entry = EntryFromEditor(editor);
     if (StoreJob(entry, {})) {
       RemoveJobLine(entry.jobName);
-      lstJobs.AddItem(JobListLineOf(store, app_.settings.jobListFormat, entry.jobName, false));
+      AddJobLine(entry.jobName);
       ShowJobCount();
       added = entry.jobName;
     }
@@ -313,6 +347,17 @@ bool FrmJobQueue::FillEditorFromJob(FrmEdit& editor, JobEntry& opened) {
   JobQueueStore& store = *app_.store;
   JobEntry job;
   job.jobName = app_.selectedJob;
+  // The job is edited only as the list showed it.
+  const std::string shown = ShownValue(job.jobName);
+  std::string now;
+  store.ini().LGPPIni(store.currentQueue, job.jobName, "", now, 256, store.jobQueueFile());
+  if (!SameJobAsShown(shown, now)) {
+    SetScreenMousePointer(kPointerDefault);
+    MsgBox(JobChangedText(job.jobName, store.currentQueue, shown, now, {}, kNothingEditedText),
+           kMsgOkOnly | kMsgExclamation, app_.windowTitle);
+    ShowJobAsItIs(JobLineIndex(job.jobName), job.jobName, now, false);
+    return false;
+  }
   if (!ReadJobEntry(store, job)) return false;
   editor.cmdAutoAssign.SetEnabled(false);
   editor.txtNoTx.SetText(std::to_string(job.transmissions));
@@ -356,11 +401,19 @@ void FrmJobQueue::EditJob() {
       JobEntry entry = EntryFromEditor(editor);
       const std::string previous = app_.editorContext.previousJobName;
       std::string why;
-      const WriteJobResult result = WriteEditedJobEntry(store, opened, entry, previous, &why);
-      if (Stored(result, entry, why)) {
+      const std::string shown = ShownValue(previous);
+      const WriteJobResult result = WriteEditedJobEntry(store, opened, entry, previous, shown, &why);
+      if (result == WriteJobResult::Changed) {
+        std::string now;
+        store.ini().LGPPIni(store.currentQueue, previous, "", now, 256, store.jobQueueFile());
+        SetScreenMousePointer(kPointerDefault);
+        MsgBox(JobChangedText(previous, store.currentQueue, shown, now, {}, kNothingEditedText),
+               kMsgOkOnly | kMsgExclamation, app_.windowTitle);
+        ShowJobAsItIs(JobLineIndex(previous), previous, now, false);
+      } else if (Stored(result, entry, why)) {
         RemoveJobLine(previous);
         RemoveJobLine(entry.jobName);
-        lstJobs.AddItem(JobListLineOf(store, app_.settings.jobListFormat, entry.jobName, false));
+        AddJobLine(entry.jobName);
         ShowJobCount();
         edited = entry.jobName;
       }

@@ -1,6 +1,7 @@
 #pragma once
 // The job queue manager's main window: the queues, the jobs of the current
 // queue and the buttons that add, edit, delete and view jobs.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,14 @@ class FrmJobQueue : public Form {
   void RemoveJobLine(const std::string& jobName);
   // The index of the list line of `jobName`, -1 when there is none.
   int JobLineIndex(const std::string& jobName) const;
+  // The job's value as the list showed it; read now, and kept as shown, when
+  // the list's format did not read it. Delete and Edit act on a job only
+  // while it is as shown.
+  std::string ShownValue(const std::string& jobName);
+  // Shows the job as the file now holds it (`now` empty: gone): its line at
+  // `line` made again from `now`, and selected when `select`, or removed.
+  // Returns the index of its new line, -1 when it is gone.
+  int ShowJobAsItIs(int line, const std::string& jobName, const std::string& now, bool select);
 
  private:
   void Start();
@@ -69,7 +78,12 @@ class FrmJobQueue : public Form {
   // when it did.
   bool Stored(WriteJobResult result, const JobEntry& entry, const std::string& why);
 
+  // Adds the list line of a job written, in its sorted place.
+  void AddJobLine(const std::string& jobName);
+
   JobQueueApp& app_;
+  // The values the listed jobs were shown with, by the job name in capitals.
+  std::map<std::string, std::string> shownValues_;
   // From the start-up's first log line on: SIGTERM, SIGINT and SIGHUP end
   // the program as Close does.
   std::unique_ptr<TerminationSignals> signals_;

@@ -4,6 +4,7 @@
 #include "common/device/software_parity.h"
 #include "common/model/element.h"
 #include "common/paths/data_paths.h"
+#include "common/settings/job_queue_value.h"
 #include "common/settings/own_ini.h"
 #include "common/settings/settings.h"
 #include "nest/postproc/nest_post_processor.h"
@@ -209,9 +210,11 @@ void NestPostProcessor::WriteBlankTape(int count) {
 void NestPostProcessor::EndProgram() {
   WriteTapeBuffer(1);
   programEnded_ = true;
+  noJobReason_.clear();
   if (output.tapeFile != 0 && tapeOpen_) {
     WriteTapeAndJob();
-    Status(FormatC(kProcessedText, tapePath.c_str()));
+    const std::string processed = FormatC(kProcessedText, tapePath.c_str());
+    Status(noJobReason_.empty() ? processed : FormatC(kTapeWithoutJobFormat, processed.c_str(), noJobReason_.c_str()));
   } else {
     Status(kCompletedText);
   }

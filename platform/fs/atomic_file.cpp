@@ -273,7 +273,16 @@ bool CommitTempFile(TempFile& temp, const std::filesystem::path& target, std::st
 }
 
 bool PlaceFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error) {
-  const std::filesystem::path folder = target.parent_path();
+  if (!RenameFlushedTempFile(temp, target, error)) return false;
+  if (!SyncFolder(target.parent_path())) {
+    // The new bytes are in place but may not survive a power loss.
+    SetError(error, "cannot flush the folder of " + target.string());
+    return false;
+  }
+  return true;
+}
+
+bool RenameFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error) {
   bool ok = true;
   if (!WriteStepProceeds(WriteStep::kClose)) {
     SetError(error, "cannot close " + temp.path.string());
@@ -298,11 +307,6 @@ bool PlaceFlushedTempFile(TempFile& temp, const std::filesystem::path& target, s
   }
   if (!closed) {
     SetError(error, "cannot close " + target.string());
-    return false;
-  }
-  if (!SyncFolder(folder)) {
-    // The new bytes are in place but may not survive a power loss.
-    SetError(error, "cannot flush the folder of " + target.string());
     return false;
   }
   return true;

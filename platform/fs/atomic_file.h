@@ -104,6 +104,12 @@ TempFile WriteFlushedTempFile(const std::filesystem::path& target, std::string_v
 // flushes the folder, failing as CommitTempFile does.
 bool PlaceFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error = nullptr);
 
+// PlaceFlushedTempFile without the folder's flush, for a writer that holds
+// another file's lock for the rename alone: it flushes the folder
+// (SyncFolder) once it has let go. False, with the temporary file gone and
+// *error saying why, as PlaceFlushedTempFile fails before its flush.
+bool RenameFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error = nullptr);
+
 // Closes and removes a temporary file that is not to be put in place.
 void DiscardTempFile(TempFile& temp);
 
