@@ -230,6 +230,7 @@ bool FrmEdit::Validate() {
     txtJobName.SetText(name);
     std::string existing;
     store.ini().LGPPIni(store.currentQueue, name, "", existing, 256, store.jobQueueFile());
+    context_.askedJobValue = existing;
     bool renamed = !context_.editing || !EqualsNoCase(name, context_.previousJobName);
     if (!existing.empty() && renamed) {
       int answer = MsgBox(name + " Already Exists - Overwrite?", kMsgYesNo | kMsgExclamation, context_.appTitle);

@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kConvertEntry = " CONVERT";
 constexpr const char* kNothingEditedText = "Nothing was changed.";
+constexpr const char* kNothingAddedText = "Nothing was added.";
 constexpr int kConvertEntryLength = 8;
 
 class ComboListSink : public ListSink {
@@ -218,6 +219,14 @@ int FrmJobQueue::ShowJobAsItIs(int line, const std::string& jobName, const std::
   return index;
 }
 
+void FrmJobQueue::ShowChangedJob(const std::string& jobName, const std::string& shown, const std::string& now,
+                                 const char* nothingDone) {
+  SetScreenMousePointer(kPointerDefault);
+  MsgBox(JobChangedText(jobName, app_.store->currentQueue, shown, now, {}, nothingDone), kMsgOkOnly | kMsgExclamation,
+         app_.windowTitle);
+  ShowJobAsItIs(JobLineIndex(jobName), jobName, now, false);
+}
+
 void FrmJobQueue::ShowJobCount() { lblJobCount.SetCaption(std::to_string(lstJobs.ListCount())); }
 
 void FrmJobQueue::ClearSelection() {
@@ -277,12 +286,6 @@ JobEntry FrmJobQueue::EntryFromEditor(FrmEdit& editor) {
 
 // The list shows only what the machines can get: a job that did not reach
 // the file is reported and not listed.
-bool FrmJobQueue::StoreJob(JobEntry& entry, const std::string& replacing) {
-  std::string why;
-  const WriteJobResult result = WriteJobEntry(*app_.store, entry, replacing, &why);
-  return Stored(result, entry, why);
-}
-
 bool FrmJobQueue::Stored(WriteJobResult result, const JobEntry& entry, const std::string& why) {
   if (result != WriteJobResult::Written) {
     SetScreenMousePointer(kPointerDefault);
@@ -291,6 +294,22 @@ bool FrmJobQueue::Stored(WriteJobResult result, const JobEntry& entry, const std
   }
   app_.currentDrive = app_.store->currentJob.drive;
   return true;
+}
+
+bool FrmJobQueue::DecideInEditor(FrmEdit& editor, const char* nothingDone,
+                                 const std::function<bool(JobEntry& entry, AskedJob& asked)>& write) {
+  for (;;) {
+    editor.Show(kModal);
+    // Ended while the editor was up: what it holds was not confirmed.
+    if (Ended()) return false;
+    SetScreenMousePointer(kPointerHourglass);
+    if (editor.txtJobName.Text().empty()) return true;
+    JobEntry entry = EntryFromEditor(editor);
+    AskedJob asked;
+    asked.shown = app_.editorContext.askedJobValue;
+    if (!write(entry, asked)) return true;
+    ShowChangedJob(entry.jobName, asked.shown, asked.now, nothingDone);
+  }
 }
 
 void FrmJobQueue::AddJob() {
@@ -325,19 +344,20 @@ void FrmJobQueue::AddJob() {
   editor.SetCaption("Add Job Queue Entry");
   store.autoAssign = false;
   CentreForm(editor);
-  editor.Show(kModal);
-  // Ended while the editor was up: what it holds was not confirmed.
-  if (Ended()) return;
-  SetScreenMousePointer(kPointerHourglass);
   std::string added;
-  if (!editor.txtJobName.Text().empty()) {
-    JobEntry entry = EntryFromEditor(editor);
-    if (StoreJob(entry, {})) {
-      RemoveJobLine(entry.jobName);
-      AddJobLine(entry.jobName);
-      ShowJobCount();
-      added = entry.jobName;
-    }
+  if (!DecideInEditor(editor, kNothingAddedText, [&](JobEntry& entry, AskedJob& asked) {
+        std::string why;
+        const WriteJobResult result = WriteAddedJobEntry(store, entry, asked, &why);
+        if (result == WriteJobResult::Changed) return true;
+        if (Stored(result, entry, why)) {
+          RemoveJobLine(entry.jobName);
+          AddJobLine(entry.jobName);
+          ShowJobCount();
+          added = entry.jobName;
+        }
+        return false;
+      })) {
+    return;
   }
   FocusJobList(added);
   SetScreenMousePointer(kPointerDefault);
@@ -352,10 +372,7 @@ bool FrmJobQueue::FillEditorFromJob(FrmEdit& editor, JobEntry& opened) {
   std::string now;
   store.ini().LGPPIni(store.currentQueue, job.jobName, "", now, 256, store.jobQueueFile());
   if (!SameJobAsShown(shown, now)) {
-    SetScreenMousePointer(kPointerDefault);
-    MsgBox(JobChangedText(job.jobName, store.currentQueue, shown, now, {}, kNothingEditedText),
-           kMsgOkOnly | kMsgExclamation, app_.windowTitle);
-    ShowJobAsItIs(JobLineIndex(job.jobName), job.jobName, now, false);
+    ShowChangedJob(job.jobName, shown, now, kNothingEditedText);
     return false;
   }
   if (!ReadJobEntry(store, job)) return false;
@@ -394,22 +411,18 @@ void FrmJobQueue::EditJob() {
   std::string edited = app_.selectedJob;
   if (FillEditorFromJob(editor, opened)) {
     CentreForm(editor);
-    editor.Show(kModal);
-    if (Ended()) return;
-    SetScreenMousePointer(kPointerHourglass);
-    if (!editor.txtJobName.Text().empty()) {
-      JobEntry entry = EntryFromEditor(editor);
+    // A change to the edited job itself ends the edit; a rename over a job
+    // the user was asked about that changed meanwhile brings the editor back.
+    const bool open = DecideInEditor(editor, kNothingEditedText, [&](JobEntry& entry, AskedJob& renamedOver) {
       const std::string previous = app_.editorContext.previousJobName;
       std::string why;
       const std::string shown = ShownValue(previous);
-      const WriteJobResult result = WriteEditedJobEntry(store, opened, entry, previous, shown, &why);
+      const WriteJobResult result = WriteEditedJobEntry(store, opened, entry, previous, shown, &why, &renamedOver);
+      if (result == WriteJobResult::Changed && renamedOver.changed) return true;
       if (result == WriteJobResult::Changed) {
         std::string now;
         store.ini().LGPPIni(store.currentQueue, previous, "", now, 256, store.jobQueueFile());
-        SetScreenMousePointer(kPointerDefault);
-        MsgBox(JobChangedText(previous, store.currentQueue, shown, now, {}, kNothingEditedText),
-               kMsgOkOnly | kMsgExclamation, app_.windowTitle);
-        ShowJobAsItIs(JobLineIndex(previous), previous, now, false);
+        ShowChangedJob(previous, shown, now, kNothingEditedText);
       } else if (Stored(result, entry, why)) {
         RemoveJobLine(previous);
         RemoveJobLine(entry.jobName);
@@ -417,7 +430,9 @@ void FrmJobQueue::EditJob() {
         ShowJobCount();
         edited = entry.jobName;
       }
-    }
+      return false;
+    });
+    if (!open) return;
   }
   SetScreenMousePointer(kPointerDefault);
   FocusJobList(edited);

@@ -116,8 +116,25 @@ WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_
   return WriteJobResult::Written;
 }
 
+bool StillAsAsked(std::string_view shown, std::string_view now) {
+  return shown.empty() ? now.empty() : SameJobAsShown(shown, now);
+}
+
+WriteJobResult WriteAddedJobEntry(JobQueueStore& store, JobEntry& entry, AskedJob& asked, std::string* why) {
+  asked.changed = false;
+  asked.now.clear();
+  LargeIni::LockedStep step;
+  step.decide = [&](const std::optional<std::string>& current, std::string_view) {
+    asked.changed = !StillAsAsked(asked.shown, current.value_or(std::string()));
+    if (asked.changed) asked.now = current.value_or(std::string());
+    return !asked.changed;
+  };
+  return WriteJobEntry(store, entry, {}, why, &step);
+}
+
 WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened, JobEntry& edited,
-                                   std::string_view previousName, std::string_view shownValue, std::string* why) {
+                                   std::string_view previousName, std::string_view shownValue, std::string* why,
+                                   AskedJob* renamedOver) {
   edited.jobName = UpperAscii(edited.jobName);
   if (!StorableEntry(edited)) return WriteJobResult::Refused;
   // The editor's fields as they were filled: what differs the user changed.
@@ -157,10 +174,19 @@ WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened,
     unstorable = value.empty();
     return value;
   };
+  const bool renamed = !previousName.empty() && !EqualsAsciiNoCase(previousName, edited.jobName);
+  if (renamedOver) renamedOver->changed = false;
   bool changed = false;
   LargeIni::LockedStep step;
-  step.decide = [&](const std::optional<std::string>& current, std::string_view) {
+  step.decide = [&](const std::optional<std::string>& current, std::string_view text) {
     changed = !shownValue.empty() && !SameJobAsShown(shownValue, current.value_or(std::string()));
+    if (!changed && renamed && renamedOver) {
+      // The job the rename replaces is the one the user agreed to replace,
+      // or none, as when the user was asked.
+      const std::string over = IniTextValue(text, edited.queueName, edited.jobName, "");
+      renamedOver->changed = changed = !StillAsAsked(renamedOver->shown, over);
+      renamedOver->now = changed ? over : std::string();
+    }
     return !changed;
   };
   store.ini().UpdateKeyWithin(edited.queueName, previousName.empty() ? edited.jobName : previousName, edited.jobName,
@@ -283,6 +309,8 @@ std::string JobChangedText(std::string_view jobName, std::string_view queue, std
     if (!tapeNamedBy.empty()) {
       text += "\nIts tape " + TapeNameOf(shownValue) + " is now queued as " + QueuedJobsText(tapeNamedBy) + ".";
     }
+  } else if (shownValue.empty()) {
+    text = "Job " + job + " is now queued for " + std::string(queue) + " on the tape " + TapeOfValue(now) + ".";
   } else {
     text = "Job " + job + " now names the tape " + TapeOfValue(now) + ", not " + TapeOfValue(shownValue) + ".";
   }

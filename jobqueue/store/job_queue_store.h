@@ -92,6 +92,28 @@ enum class WriteJobResult { Written, Refused, Failed, Changed };
 WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_view replacing = {},
                              std::string* why = nullptr, const LargeIni::LockedStep* step = nullptr);
 
+// The job a user's answer was about: the job holding a name as the job
+// queue file held it when the user was asked (`shown`, empty when no job
+// held the name), and, once a write found it otherwise (`changed`), as the
+// file then held it (`now`, empty when gone).
+struct AskedJob {
+  std::string shown;
+  bool changed = false;
+  std::string now;
+};
+
+// Whether the job the file holds (`now`, empty when none) is still the one
+// the user was asked about: none then and none now, or there and naming
+// the same tape however spelt.
+bool StillAsAsked(std::string_view shown, std::string_view now);
+
+// Adds the job entered in the entry editor, as the user decided on it:
+// under the file's lock, only while the job of its name is still as
+// `asked.shown` (a free name still free, the job the user agreed to
+// overwrite still naming its tape). Otherwise nothing is written (Changed)
+// and `asked` says how the job now is. Results as WriteJobEntry's.
+WriteJobResult WriteAddedJobEntry(JobQueueStore& store, JobEntry& entry, AskedJob& asked, std::string* why = nullptr);
+
 // Writes back a job edited in the entry editor. `opened` is the job as the
 // editor was filled with it (its count and stamp as the file held them
 // then), `edited` as the user left it, `previousName` the job's name in the
@@ -100,14 +122,16 @@ WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_
 // editor: the job's place (drive, directory type, directory, tape) as one,
 // and the count. A count another program wrote meanwhile (the DNC server
 // sending the tape) is kept. The job, renamed or not, is stamped
-// `edited.timeStamp`, the time of the edit. A job no longer in the file is
+// `edited.timeStamp`, the time of the edit.
 // `shownValue` is the job's value as the editor was filled from it: a job
 // gone from the file meanwhile, or naming another tape than the one shown,
 // is not written (Changed), as the user decided on a job no longer there.
+// A job renamed to a name the user was asked about (`renamedOver`) is
+// written only while that name's job is still as asked, as an added one.
 // `edited` receives what was written. Results as WriteJobEntry's.
 WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened, JobEntry& edited,
                                    std::string_view previousName, std::string_view shownValue = {},
-                                   std::string* why = nullptr);
+                                   std::string* why = nullptr, AskedJob* renamedOver = nullptr);
 
 // Whether the job's value as the file holds it (`now`, empty when the job
 // is gone) is the job shown with `shownValue`: there, and naming the same
@@ -158,8 +182,9 @@ JobDeletion DeleteQueuedJob(JobQueueStore& store, std::string_view jobName, std:
 std::string JobNotStoredText(std::string_view jobName, std::string_view cause = {});
 std::string JobNotDeletedText(std::string_view jobName, std::string_view cause = {});
 // The box shown when a job changed since the user was shown it: gone (and
-// its tape now queued as `tapeNamedBy`), or naming another tape; the job
-// as it now is, and `nothingDone` ("Nothing was deleted.").
+// its tape now queued as `tapeNamedBy`), queued where none was shown
+// (`shownValue` empty), or naming another tape; the job as it now is, and
+// `nothingDone` ("Nothing was deleted.").
 std::string JobChangedText(std::string_view jobName, std::string_view queue, std::string_view shownValue,
                            std::string_view now, const std::vector<QueuedJobName>& tapeNamedBy,
                            std::string_view nothingDone);

@@ -6,7 +6,6 @@
 // the tool the tape defined last for its number, whatever the stations.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -21,6 +20,7 @@
 #include "design/drill/spindles.h"
 #include "design/drill/tool_paths.h"
 #include "design/drill/tool_stations.h"
+#include "design/tests/drill/conversational_tape.h"
 #include "design/tests/drill/drill_fixtures.h"
 #include "design/tests/exchange/file_import.h"
 
@@ -265,46 +265,8 @@ TEST_F(DstvHolesDrillTest, AHoleMachineHasNoFeedForIsRefusedAndAnOldCountersinkO
   DestroyDesign(design);
 }
 
-// What a control that keeps only the last definition of a tool number
-// drills at each TOOL CALL: the radius defined then, and the X of every
-// hole drilled until the next call.
-struct CalledTool {
-  double radius = -1;
-  std::vector<double> xs;
-  std::string cycle;  // "PECKING" or "TAPPING"
-  double feed = -1;
-};
-
-std::vector<CalledTool> ReadCallsKeepingLastDefinition(const std::string& tape) {
-  std::map<int, double> defined;
-  std::vector<CalledTool> calls;
-  std::istringstream in(tape);
-  std::string line;
-  const std::regex def(R"(TOOL DEF (\d+) L\+0 R\+?([-0-9.]+))");
-  const std::regex call(R"(TOOL CALL (\d+) Z)");
-  const std::regex move(R"( L X([-+0-9.]+))");
-  const std::regex label(R"(^\d+ LBL \d+)");
-  const std::regex cycle(R"(CYCL DEF \d\.0 (\w+))");
-  const std::regex feed(R"(CYCL DEF \d\.\d F(\d+))");
-  std::smatch m;
-  while (std::getline(in, line)) {
-    // The subroutines after the program drill nothing.
-    if (std::regex_search(line, label)) break;
-    if (std::regex_search(line, m, def)) {
-      defined[std::stoi(m[1])] = std::stod(m[2]);
-    } else if (std::regex_search(line, m, call)) {
-      const auto d = defined.find(std::stoi(m[1]));
-      calls.push_back({d != defined.end() ? d->second : -1, {}, "", -1});
-    } else if (std::regex_search(line, m, cycle) && !calls.empty()) {
-      calls.back().cycle = m[1];
-    } else if (std::regex_search(line, m, feed) && !calls.empty()) {
-      calls.back().feed = std::stod(m[1]);
-    } else if (std::regex_search(line, m, move) && !calls.empty() && !Contains(line, "M30")) {
-      calls.back().xs.push_back(std::stod(m[1]));
-    }
-  }
-  return calls;
-}
+using testing::CalledTool;
+using testing::ReadCallsKeepingLastDefinition;
 
 TEST_F(DstvHolesDrillTest, EveryToolCallDrillsWithTheToolTheTapeDefinedLastForItsNumberWhateverTheStations) {
   struct Layout {

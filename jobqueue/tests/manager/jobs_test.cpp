@@ -567,6 +567,18 @@ void PostWrites(const std::filesystem::path& queueFile, const std::string& text)
 
 constexpr const char* kTape = "c:\\vendrake\\user\\prod\\job7\\tape\\";
 
+// OK pressed in the job editor while a post writes `posted` into the queue
+// file: while the overwrite question is up when `asked` (answered Yes),
+// else once OK found the number free. `told`: the box that says the job
+// changed meanwhile is answered too.
+void PressOkWhileAPostWrites(FormDriver& driver, FrmEdit& editor, const std::filesystem::path& queueFile, bool asked,
+                             bool told, const std::string& posted) {
+  if (asked) ScriptMessageBoxAnswer(kAnswerYes, [&] { PostWrites(queueFile, posted); });
+  if (told) ScriptMessageBoxAnswer(kAnswerOk);
+  driver.Press(editor.cmdOK);
+  if (!asked) PostWrites(queueFile, posted);
+}
+
 // The delete dialog deletes a job only as the list showed it. A post
 // between the list's read and Yes that gave the job another tape, or took
 // the job off for the tape's new number, leaves everything as the post
@@ -736,6 +748,136 @@ TEST_F(JobsTest, DeletingAJobKeepsATapeAnotherQueuedJobNames) {
       logLine += std::string(" & Tape File: ") + kTape + "t2.tap" + (c.tapeThere ? "" : " (Not Found)");
     }
     EXPECT_NE(log.find(logLine + "\r\n"), std::string::npos) << log;
+  }
+  EXPECT_TRUE(driver_.Failures().empty()) << ::testing::PrintToString(driver_.Failures());
+}
+
+// Add writes the job only as the user decided on it. A post writes the
+// queue file between the editor's check and the write: while the overwrite
+// question is up, or once OK found the number free. A number still free,
+// or a job the user agreed to overwrite that still names its tape however
+// spelt, is written beside what the post queued; a number taken meanwhile,
+// or a job that now names another tape or is gone, is not: the box says
+// how the job now is, the list shows it so, and the editor comes back as
+// the user left it to decide again.
+TEST_F(JobsTest, AddWritesTheJobOnlyAsTheUserDecidedOnIt) {
+  const std::string head = "[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n";
+  const std::string job1 = std::string("JOB1=") + kTape + "t1.tap, 0,261201080000\r\n";
+  const std::string job2 = std::string("JOB2=") + kTape + "t2.tap, 1,261201080100\r\n";
+  const std::string job9 = std::string("JOB9=") + kTape + "t3.tap, 0,261213092000\r\n";  // the post's own job
+  const std::string moved = std::string("JOB2=") + kTape + "t4.tap, 0,261213092000\r\n";
+  const std::string added = "JOB2=c:\\vendrake\\user\\prod\\job8\\tape\\n6.tap, 0,261213093015\r\n";
+  struct Case {
+    const char* what;
+    bool queued;         // JOB2 is queued when the user adds it: the question comes
+    std::string posted;  // the queue file after the post
+    std::string box;     // empty: written at once
+    std::string final;   // the queue file at the end
+  } cases[] = {
+      {"free, still free", false, head + job1 + job9, "", head + job1 + job9 + added},
+      {"free, taken by a post", false, head + job1 + moved + job9,
+       std::string("Job JOB2 is now queued for Burny on the tape ") + kTape + "t4.tap.\nNothing was added.",
+       head + job1 + added + job9},
+      {"shown, unchanged", true, head + job1 + "JOB2=C:\\VENDRAKE\\USER\\PROD\\JOB7\\TAPE\\T2.TAP, 3,261213092000\r\n" + job9,
+       "", head + job1 + added + job9},
+      {"shown, another tape", true, head + job1 + moved + job9,
+       std::string("Job JOB2 now names the tape ") + kTape + "t4.tap, not " + kTape + "t2.tap.\nNothing was added.",
+       head + job1 + added + job9},
+      {"shown, removed", true, head + job1 + job9, "Job JOB2 is no longer queued for Burny.\nNothing was added.",
+       head + job1 + job9 + added},
+  };
+  FrmEdit& editor = app_.Editor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Queue(head + job1 + (c.queued ? job2 : ""));
+    driver_.Press(form_->cmdUpdate);
+    const size_t boxes = ShownMessageBoxes().size();
+    driver_.ScriptForm("frmEdit", [&](Form&) {
+      driver_.SetText(editor.txtJobName, "JOB2");
+      driver_.SetText(editor.cmbDirectory, "job8");
+      driver_.SetText(editor.cmbTapeFile, "n6.tap");
+      PressOkWhileAPostWrites(driver_, editor, queueFile_, c.queued, !c.box.empty(), c.posted);
+    });
+    if (!c.box.empty()) {
+      // The editor again, as the user left it, over the file as the post
+      // left it and the list showing JOB2 as it now is; OK decides anew.
+      driver_.ScriptForm("frmEdit", [&](Form&) {
+        EXPECT_EQ(QueueText(), c.posted);
+        EXPECT_EQ(ShownMessageBoxes().back().text, c.box);
+        EXPECT_EQ(LineOf("JOB2") >= 0, c.posted.find("\r\nJOB2=") != std::string::npos);
+        EXPECT_EQ(editor.txtJobName.Text(), "JOB2");
+        EXPECT_EQ(editor.cmbTapeFile.Text(), "n6.tap");
+        if (c.posted.find("\r\nJOB2=") != std::string::npos) ScriptMessageBoxAnswer(kAnswerYes);
+        driver_.Press(editor.cmdOK);
+      });
+    }
+    driver_.Press(form_->cmdAdd);
+    EXPECT_EQ(QueueText(), c.final);
+    const std::vector<ShownMessageBox> shown = ShownMessageBoxes();
+    std::vector<std::string> texts;
+    for (size_t i = boxes; i < shown.size(); ++i) texts.push_back(shown[i].text);
+    std::vector<std::string> expected;
+    if (c.queued) expected.push_back("JOB2 Already Exists - Overwrite?");
+    if (!c.box.empty()) expected.push_back(c.box);
+    if (!c.box.empty() && c.posted.find("\r\nJOB2=") != std::string::npos) {
+      expected.push_back("JOB2 Already Exists - Overwrite?");
+    }
+    EXPECT_EQ(texts, expected);
+    EXPECT_GE(LineOf("JOB2"), 0);
+    // An editor or answer left over would act in the next case.
+    ASSERT_EQ(UnusedScriptEntries(), 0);
+  }
+  EXPECT_TRUE(driver_.Failures().empty()) << ::testing::PrintToString(driver_.Failures());
+}
+
+// A rename onto a number the user was asked about is written only while
+// that number's job is as asked, as an added job: a job that now names
+// another tape, or a number taken meanwhile, leaves the file as the post
+// left it and brings the editor back; Cancel then keeps the job as it was.
+TEST_F(JobsTest, ARenameOverAnotherJobActsOnlyOnThatJobAsAsked) {
+  const std::string head = "[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n";
+  const std::string job1 = std::string("JOB1=") + kTape + "t1.tap, 0,261201080000\r\n";
+  const std::string job2 = std::string("JOB2=") + kTape + "t2.tap, 1,261201080100\r\n";
+  const std::string moved = std::string("JOB2=") + kTape + "t4.tap, 0,261213092000\r\n";
+  struct Case {
+    const char* what;
+    bool queued;  // JOB2 is queued when JOB1 is renamed to it: the question comes
+    std::string posted;
+    std::string box;  // empty: renamed
+  } cases[] = {
+      {"asked, unchanged", true, head + job1 + "JOB2=" + kTape + "T2.TAP, 2,261213092000\r\n", ""},
+      {"asked, another tape", true, head + job1 + moved,
+       std::string("Job JOB2 now names the tape ") + kTape + "t4.tap, not " + kTape + "t2.tap.\nNothing was changed."},
+      {"free, taken by a post", false, head + job1 + moved,
+       std::string("Job JOB2 is now queued for Burny on the tape ") + kTape + "t4.tap.\nNothing was changed."},
+  };
+  FrmEdit& editor = app_.Editor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Queue(head + job1 + (c.queued ? job2 : ""));
+    driver_.Press(form_->cmdUpdate);
+    driver_.Choose(form_->lstJobs, LineOf("JOB1"));
+    driver_.ScriptForm("frmEdit", [&](Form&) {
+      driver_.SetText(editor.txtJobName, "JOB2");
+      PressOkWhileAPostWrites(driver_, editor, queueFile_, c.queued, !c.box.empty(), c.posted);
+    });
+    if (!c.box.empty()) {
+      driver_.ScriptForm("frmEdit", [&](Form&) {
+        EXPECT_EQ(ShownMessageBoxes().back().text, c.box);
+        EXPECT_EQ(editor.txtJobName.Text(), "JOB2");
+        driver_.Press(editor.cmdCancel);
+      });
+    }
+    driver_.Press(form_->cmdEdit);
+    if (c.box.empty()) {
+      EXPECT_EQ(QueueText(), head + "JOB2=" + kTape + "t1.tap, 0,261213093015\r\n");
+      EXPECT_EQ(LineOf("JOB1"), -1);
+    } else {
+      EXPECT_EQ(QueueText(), c.posted);
+      EXPECT_GE(LineOf("JOB1"), 0);
+    }
+    EXPECT_GE(LineOf("JOB2"), 0);
+    ASSERT_EQ(UnusedScriptEntries(), 0);
   }
   EXPECT_TRUE(driver_.Failures().empty()) << ::testing::PrintToString(driver_.Failures());
 }
