@@ -76,9 +76,9 @@ QueueText ReadQueueText(const std::filesystem::path& file, std::string& text, st
   if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) {
     return QueueText::kMissing;
   }
-  if (const WholeFileRead read = ReadWholeFile(file, text); !read) {
+  if (const WholeFileRead read = ReadWholeFileToChange(file, text); !read) {
     text.clear();
-    if (error != nullptr) *error = "cannot read " + file.string() + ": " + WholeFileReadError(read);
+    if (error != nullptr) *error = ReadToChangeError(file, read);
     return QueueText::kUnreadable;
   }
   return QueueText::kRead;

@@ -87,13 +87,14 @@ bool HasLineBreakOrNul(std::string_view text) { return text.find_first_of(std::s
 // the allocator and the page faults), and gives its bytes in `bytes`; 0 or
 // the runtime error number of the open. Memory that cannot be had fails the
 // read.
-int ReadWhole(const std::filesystem::path& path, PrefaultedBytes& room, std::string_view& bytes, bool& readFailed) {
+int ReadWhole(const std::filesystem::path& path, PrefaultedBytes& room, std::string_view& bytes, bool& readFailed,
+              int flags = O_RDONLY) {
   readFailed = false;
   bytes = {};
   errno = 0;
   // Only a regular file is read, without waiting at its open: a pipe in
   // its place would hold the program for good.
-  const RegularDescriptorOpen opened = OpenRegularDescriptor(path, O_RDONLY);
+  const RegularDescriptorOpen opened = OpenRegularDescriptor(path, flags);
   if (opened.notRegular) return kErrPathFileAccess;
   if (!opened) return ErrorFromErrno(opened.error);
   const int fd = opened.fd;
@@ -416,14 +417,15 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
   }
   std::string_view bytes;
   bool readFailed = false;
-  int err = ReadWhole(*host, fileBytes_, bytes, readFailed);
+  // Read to be written back: a link at its name is not read through.
+  int err = ReadWhole(*host, fileBytes_, bytes, readFailed, O_RDONLY | O_NOFOLLOW);
   if (err == kErrFileNotFound) {
     Error("LWPPIni", file, 1, err);
     Log("**** Creating Empty File");
     bytes = kNewJobQueueFileText;
   } else if (err != 0 || readFailed) {
     if (err == 0) err = kErrDeviceIo;
-    WriteFailed(file, ErrorText(err));
+    WriteFailed(file, err == kErrPathFileAccess && IsLinkOrNotAFile(*host) ? kLinkOrNotAFileCause : ErrorText(err));
     Error("LWPPIni", file, 1, err);
     bool critical = err == kErrDeviceIo || err == kErrTooManyFiles;
     Log(std::string(critical ? "**** Critical I/O Error (" : "**** Non Handled Error (") + std::string(file) +

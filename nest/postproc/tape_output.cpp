@@ -10,6 +10,7 @@
 #include "nest/postproc/nest_post_processor.h"
 #include "nest/postproc/tape_device.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/win_path.h"
 #include "platform/fs/write_protection.h"
 #include "platform/text/ansi_case.h"
@@ -70,7 +71,7 @@ int NestPostProcessor::OpenTapeOutput() {
     for (;;) {
       // The tape itself is written whole when the program ends; here its
       // folder must be there to take it, and a tape there may be written
-      // over.
+      // over: a plain file this user may write, not a link or a folder.
       std::optional<std::filesystem::path> folder;
       std::optional<std::filesystem::path> tape;
       if (tapePathValid_) {
@@ -78,13 +79,15 @@ int NestPostProcessor::OpenTapeOutput() {
         tape = ResolveWinPath(tapePath);
       }
       std::error_code ec;
-      if (folder && std::filesystem::is_directory(*folder, ec) && !(tape && IsWriteProtected(*tape))) {
+      if (folder && std::filesystem::is_directory(*folder, ec) &&
+          !(tape && (IsLinkOrNotAFile(*tape) || IsWriteProtected(*tape)))) {
         tape_.clear();
         tapeOpen_ = true;
         break;
       }
-      if (Ask(FormatC(kCantOpenText, tapePath.c_str()), kOpenTapeCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP) ==
-          IDABORT) {
+      std::string text = FormatC(kCantOpenText, tapePath.c_str());
+      if (tape) text = WithLinkOrNotAFileLine(text, *tape);
+      if (Ask(text, kOpenTapeCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP) == IDABORT) {
         break;
       }
     }

@@ -42,10 +42,13 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // The lock file ("." + the shared file's name + ".lock") is made with
-  // read and write for whoever its folder lets write, whatever the umask,
-  // and one of ours made for fewer users is opened to them: every user who
-  // may write the shared file may lock it.
+  // The lock file ("." + the shared file's name + ".lock") is made with the
+  // rights its folder gives (platform/fs/new_file_rights.h), whatever the
+  // umask: every user who may write the shared file may lock it. One that
+  // is there keeps its rights, whoever made it; one this user may only
+  // read is locked through a descriptor open for reading. A link, a folder
+  // or anything else than a plain file at its name is refused, never
+  // followed.
   //
   // Waits until the lock for `shared` is ours. False (with *error) when the
   // lock file cannot be made, opened or locked.
