@@ -57,7 +57,9 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::st
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+  // A program named without a folder is looked for on the PATH, as a
+  // shell finds it.
+  if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
@@ -115,10 +117,10 @@ std::string ChildProcess::Output() const {
 }
 
 int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-             std::string* output) {
+             std::string* output, const std::string& workingDir) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-  pid_t pid = Spawn(arguments, environment, fds[1]);
+  pid_t pid = Spawn(arguments, environment, fds[1], workingDir);
   close(fds[1]);
   char buffer[4096];
   ssize_t n;

@@ -44,8 +44,9 @@ class ChildProcess {
 };
 
 // Runs a program to its end and returns its exit code (-1 when it could not
-// start or was killed); its standard output is appended to `output`.
+// start or was killed); its standard output is appended to `output`. It
+// runs in `workingDir` when not empty.
 int RunToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-             std::string* output);
+             std::string* output, const std::string& workingDir = {});
 
 }  // namespace korv::desktop

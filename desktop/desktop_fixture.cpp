@@ -3,6 +3,7 @@
 
 #include "desktop/desktop_fixture.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -81,19 +82,44 @@ ChildProcess& DesktopTest::StartOn(const std::string& windowsDir, const std::str
   return Launch(windowsDir, program, arguments, 0, false);
 }
 
+ChildProcess& DesktopTest::StartOnAs(const testing::OtherUser& user, const std::string& windowsDir,
+                                     const std::string& program, const std::vector<std::string>& arguments) {
+  return Launch(windowsDir, program, arguments, 0, false, &user);
+}
+
 ChildProcess& DesktopTest::Launch(const std::string& windowsDir, const std::string& program,
-                                  const std::vector<std::string>& arguments, long addressSpaceBytes, bool offscreen) {
+                                  const std::vector<std::string>& arguments, long addressSpaceBytes, bool offscreen,
+                                  const testing::OtherUser* user) {
   std::vector<std::string> argv;
   // prlimit sets the limit and becomes the program, which keeps its id.
   if (addressSpaceBytes > 0) argv = {"/usr/bin/prlimit", "--as=" + std::to_string(addressSpaceBytes), "--"};
+  std::string home = HomeDir();
+  std::string runtime = root_ + "/runtime";
+  if (user != nullptr) {
+    // setpriv becomes the user and then the program; the umask is the
+    // test's own at the spawn, which the program inherits.
+    const std::string id = std::to_string(user->uid);
+    const std::string group = std::to_string(user->gid);
+    argv = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + group, "--groups=" + group, "--"};
+    home = root_ + "/home-" + id;
+    runtime = root_ + "/runtime-" + id;
+    // The test's folder is passed through on the way to them.
+    std::filesystem::permissions(root_, std::filesystem::perms::others_exec | std::filesystem::perms::group_exec,
+                                 std::filesystem::perm_options::add);
+    for (const std::string& own : {home, runtime}) {
+      std::filesystem::create_directories(own);
+      EXPECT_EQ(chown(own.c_str(), user->uid, user->gid), 0) << own;
+      std::filesystem::permissions(own, std::filesystem::perms::owner_all);
+    }
+  }
   argv.push_back(BinDir() + "/" + program);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> environment{
       "DISPLAY=" + session_->Name(),
       offscreen ? "QT_QPA_PLATFORM=offscreen" : "QT_QPA_PLATFORM=xcb",
       "LC_ALL=C.UTF-8",
-      "HOME=" + HomeDir(),
-      "XDG_RUNTIME_DIR=" + root_ + "/runtime",
+      "HOME=" + home,
+      "XDG_RUNTIME_DIR=" + runtime,
       "KORVALINE_WINDIR=" + windowsDir,
       // A program ended by the test at its end is not a leak report.
       "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1",
@@ -103,7 +129,9 @@ ChildProcess& DesktopTest::Launch(const std::string& windowsDir, const std::stri
   // without fonts.
   if (addressSpaceBytes > 0) environment.push_back("FONTCONFIG_FILE=" + MakePrivateFontConfig(root_));
   std::string log = output_ + "/" + program + "-" + std::to_string(programs_.size()) + ".log";
-  programs_.push_back(std::make_unique<ChildProcess>(argv, environment, log, HomeDir()));
+  const mode_t umaskBefore = user != nullptr ? umask(user->umask) : 0;
+  programs_.push_back(std::make_unique<ChildProcess>(argv, environment, log, home));
+  if (user != nullptr) umask(umaskBefore);
   EXPECT_TRUE(programs_.back()->Started()) << argv[0];
   return *programs_.back();
 }

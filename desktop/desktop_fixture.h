@@ -15,6 +15,7 @@
 #include "desktop/x_input.h"
 #include "desktop/x_session.h"
 #include "desktop/x_windows.h"
+#include "platform/testing/as_user.h"
 
 class QImage;
 
@@ -56,6 +57,11 @@ class DesktopTest : public ::testing::Test {
   // `windowsDir`, as on another workstation.
   ChildProcess& StartOn(const std::string& windowsDir, const std::string& program,
                         const std::vector<std::string>& arguments = {});
+  // The same, run by another user of the machine with that user's umask
+  // (as_user.h), in a home and runtime folder of that user's own: a
+  // workstation whose user is not the test's. Only the superuser can.
+  ChildProcess& StartOnAs(const testing::OtherUser& user, const std::string& windowsDir, const std::string& program,
+                          const std::vector<std::string>& arguments = {});
 
   // Waits for a managed, viewable window titled `title` (or whose title
   // starts with it when `prefix`); fails the test with the desktop's
@@ -135,7 +141,8 @@ class DesktopTest : public ::testing::Test {
   // sends the keys to it.
   bool WaitForKeysInActiveWindow(const std::function<bool(const TopWindow&)>& wanted);
   ChildProcess& Launch(const std::string& windowsDir, const std::string& program,
-                       const std::vector<std::string>& arguments, long addressSpaceBytes, bool offscreen);
+                       const std::vector<std::string>& arguments, long addressSpaceBytes, bool offscreen,
+                       const testing::OtherUser* user = nullptr);
 
   static std::unique_ptr<XSession> session_;
   std::unique_ptr<XInput> input_;

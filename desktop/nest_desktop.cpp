@@ -12,8 +12,18 @@
 namespace korv::desktop {
 
 void NestDesktopTest::StartOnNewNest(const std::string& name) {
-  main_ = StartWithKeys("pellion", kMainTitle);
+  StartOnNewNest(name, [this] { Start("pellion"); });
+}
+
+void NestDesktopTest::StartOnNewNest(const std::string& name, const std::function<void()>& start) {
+  start();
+  main_ = WaitForWindow(kMainTitle, true);
   ASSERT_NE(main_.id, 0u);
+  ASSERT_TRUE(WaitForKeysIn(main_)) << Diagnose();
+  OpenNewNest(name);
+}
+
+void NestDesktopTest::OpenNewNest(const std::string& name) {
   TopWindow plate = NewNestPlateDialog(name);
   ASSERT_NE(plate.id, 0u);
   ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kOk);

@@ -6,6 +6,7 @@
 // answered, components added from the component manager and put down.
 #include <QImage>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,6 +34,12 @@ class NestDesktopTest : public DesktopTest {
 
   // The program started on a new nest named `name` (".nst" added).
   void StartOnNewNest(const std::string& name);
+  // The same for the nesting program `start` starts (on another
+  // workstation, as another user).
+  void StartOnNewNest(const std::string& name, const std::function<void()>& start);
+  // File/New (Ctrl+N) in the program whose main window is main_: a new nest
+  // named `name`, shown as StartOnNewNest shows it.
+  void OpenNewNest(const std::string& name);
 
   // The drawing area: the client area between the toolbar and the status
   // line.

@@ -6,9 +6,13 @@
 // the queues in the job queue manager and the tapes in the tape viewer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "e2e/burny_control.h"
+#include "e2e/burny_download.h"
 #include "e2e/forms_program.h"
 #include "e2e/installation_scripts.h"
 #include "e2e/road_install.h"
@@ -33,6 +37,25 @@ RoadPaths MakeDemoInstallation(const testing::TempDir& home) {
   ScopedEnv noDemoSet("KORVALINE_DEMO", nullptr);
   EXPECT_EQ(RunAndWait(ScriptPath("make-demo-installation.sh"), {}), 0);
   return RoadPaths(home.path() / "korvaline-demo");
+}
+
+// The job queue manager started on this process's installation, `perQueue`
+// run with each queue of its list chosen in turn, and the manager closed.
+void OnEveryQueue(const std::function<void(FormDriver&, JobQueueApp&, FrmJobQueue&)>& perQueue) {
+  FormsProgram runtime({"ibrant"});
+  FormDriver driver;
+  JobQueueApp app;
+  {
+    FrmJobQueue form(app);
+    form.Load();
+    ASSERT_TRUE(form.Visible());
+    for (int q = 0; q < form.lstQueues.ListCount(); ++q) {
+      driver.Choose(form.lstQueues, q);
+      perQueue(driver, app, form);
+    }
+    driver.Press(form.cmdClose);
+  }
+  for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "job queue manager: " << failure;
 }
 
 // The materials an open material list editor shows, one "type process
@@ -63,26 +86,13 @@ TEST(DemoInstallationTest, EverySampleOpensInItsProgramWithoutABox) {
 
   // Every queue in the job queue manager; every job's tape is there.
   std::vector<std::string> tapes;
-  {
-    FormsProgram runtime({"ibrant"});
-    FormDriver driver;
-    JobQueueApp app;
-    {
-      FrmJobQueue form(app);
-      form.Load();
-      ASSERT_TRUE(form.Visible());
-      for (int q = 0; q < form.lstQueues.ListCount(); ++q) {
-        driver.Choose(form.lstQueues, q);
-        SCOPED_TRACE(form.lstQueues.Text());
-        for (int i = 0; i < form.lstJobs.ListCount(); ++i) {
-          driver.Choose(form.lstJobs, i);
-          ASSERT_TRUE(form.cmdJorrel.Enabled());
-        }
-      }
-      driver.Press(form.cmdClose);
+  OnEveryQueue([](FormDriver& driver, JobQueueApp&, FrmJobQueue& form) {
+    SCOPED_TRACE(form.lstQueues.Text());
+    for (int i = 0; i < form.lstJobs.ListCount(); ++i) {
+      driver.Choose(form.lstJobs, i);
+      ASSERT_TRUE(form.cmdJorrel.Enabled());
     }
-    for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "job queue manager: " << failure;
-  }
+  });
   const std::string queueFile = testing::ReadFileBytes(demo.jobQueueFile());
   for (std::size_t at = queueFile.find('='); at != std::string::npos; at = queueFile.find('=', at + 1)) {
     const std::size_t end = queueFile.find_first_of(",\r", at);
@@ -120,6 +130,86 @@ TEST(DemoInstallationTest, EverySampleOpensInItsProgramWithoutABox) {
       frame.Unload();
     }
     for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "tape viewer: " << failure;
+  }
+}
+
+// The drive map of an installation with COM1 (in place of any COM1 it
+// had) the device `device`.
+void MapCom1(const std::filesystem::path& windowsDir, const std::string& device) {
+  const std::filesystem::path map = windowsDir / "drives.map";
+  std::string lines = testing::ReadFileBytes(map);
+  std::string kept;
+  for (std::size_t at = 0; at < lines.size();) {
+    std::size_t end = lines.find('\n', at);
+    end = end == std::string::npos ? lines.size() : end + 1;
+    const std::string line = lines.substr(at, end - at);
+    if (line.rfind("COM1=", 0) != 0) kept += line;
+    at = end;
+  }
+  if (!kept.empty() && kept.back() != '\n') kept += "\r\n";
+  testing::WriteFileBytes(map, kept + "COM1=" + device + "\r\n");
+}
+
+// On a new site, the demo installation and a shared installation's shop
+// floor PC, Auto in the job queue manager gives each queue's job the
+// number in the form the queue's machine asks for, and that machine's
+// control, asking by that number, is sent the job's tape.
+TEST(NewSiteTest, AutoGivesEveryQueueTheNumberItsMachineAsksFor) {
+  testing::TempDir home;
+  ScopedEnv homeSet("HOME", home.path().c_str());
+  struct Site {
+    const char* what;
+    std::filesystem::path windows;
+    std::filesystem::path root;  // the data tree's root folder on the host
+  };
+  std::vector<Site> sites;
+  const RoadPaths demo = MakeDemoInstallation(home);
+  sites.push_back({"the demo installation", demo.windowsDir(), demo.root()});
+  const std::filesystem::path shared = home.path() / "shared";
+  std::filesystem::create_directories(shared);
+  ASSERT_EQ(RunAndWait(ScriptPath("make-shared-installation.sh"),
+                       {shared.string(), "shopfloor", (home.path() / "shopfloor").string()}),
+            0);
+  sites.push_back({"a shared installation's shop floor", home.path() / "shopfloor", shared / "nest"});
+  // The controls the test can be each queue's machine, by the queue's name.
+  const std::string tape = "-P AUTO\r\n%\r\n3\r\n+1000+0\r\n5\r\n0\r\n";
+
+  for (const Site& site : sites) {
+    SCOPED_TRACE(site.what);
+    ScopedEnv windowsDir("KORVALINE_WINDIR", site.windows.c_str());
+    testing::WriteFileBytes(site.root / "user" / "prod" / "job1" / "tape" / "AUTO.TAP", tape);
+    std::vector<std::pair<std::string, std::string>> numbers;  // queue, number
+    OnEveryQueue([&](FormDriver& driver, JobQueueApp& app, FrmJobQueue& form) {
+      FrmEdit& editor = app.Editor();
+      std::string number;
+      driver.ScriptForm("frmEdit", [&](Form&) {
+        driver.Press(editor.cmdAutoAssign);
+        number = editor.txtJobName.Text();
+        driver.SetText(editor.cmbDirectory, "job1");
+        driver.SetText(editor.cmbTapeFile, "AUTO.TAP");
+        driver.Press(editor.cmdOK);
+        EXPECT_FALSE(editor.Visible());
+      });
+      driver.Press(form.cmdAdd);
+      numbers.emplace_back(form.lstQueues.Text(), number);
+    });
+    ASSERT_FALSE(numbers.empty());
+    for (const auto& [queue, number] : numbers) {
+      SCOPED_TRACE(queue + " " + number);
+      if (queue != "Burny") {
+        ADD_FAILURE() << "no simulated control for the machine of queue " << queue << ": add its control here";
+        continue;
+      }
+      // A Burny control keys eight digits, zero-padded.
+      EXPECT_EQ(number.size(), 8u);
+      EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos);
+      const std::string expected = WithoutHeaderLines(tape);
+      EXPECT_EQ(DownloadWithBurnyControl(
+                    number, expected.size(),
+                    [&](const std::string& device) { MapCom1(site.windows, device); },
+                    LocalDateTime{2026, 12, 17, 6, 0, 0, 0}),
+                expected);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,14 @@
 #include "jobqueue/store/large_ini.h"
 #include "platform/forms/runtime/job_line.h"
 #include "platform/fs/file_lock.h"
+#include "platform/fs/write_faults.h"
 #include "platform/testing/as_user.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
+
+void PrintTo(WriteStep step, std::ostream* out) { *out << WriteStepName(step); }
+
 namespace {
 
 using testing::AsUser;
@@ -138,6 +143,44 @@ TEST(JobQueueLock, EveryWriterRefusesALockFileItCannotUse) {
       EXPECT_NE(said.find(c.says), std::string::npos) << said;
       EXPECT_EQ(ReadFileBytes(queueFile), writer.queueBefore);
       EXPECT_FALSE(std::filesystem::exists(TapeFolder(folder) / "00000002.TAP"));
+    }
+  }
+}
+
+// Each writer holds the job queue file's lock for the queue file's own
+// step alone: under it, the file's flush and its folder's, nothing else.
+// The posts flush their tape before they take the lock and the tape's
+// folder once they have let it go (its rename stays under the lock, as it
+// decides which tape the jobs name). On a slow share every flush under the
+// lock keeps every other program of the site waiting.
+TEST(JobQueueLock, EveryWriterHoldsTheLockForTheQueueFilesOwnFlushesAlone) {
+  TempDir dir;
+  for (const Writer& writer : Writers()) {
+    SCOPED_TRACE(writer.name);
+    const std::filesystem::path folder = dir.path() / writer.name;
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(TapeFolder(folder));
+    const std::filesystem::path queueFile = folder / "jobqueue.dat";
+    WriteFileBytes(queueFile, writer.queueBefore);
+    std::vector<WriteStep> flushedUnderTheLock;
+    std::vector<WriteStep> flushedOutside;
+    WriteFaultPlan plan;
+    plan.watch = [&](WriteStep step) {
+      if (step != WriteStep::kSync && step != WriteStep::kSyncFolder) return;
+      FileLock probe;
+      const bool held = probe.TryAcquire(queueFile) == LockState::kBusy;
+      (held ? flushedUnderTheLock : flushedOutside).push_back(step);
+    };
+    std::string said;
+    {
+      ScopedWriteFaultPlan faults(plan);
+      said = writer.write(folder, "00000002");
+    }
+    EXPECT_EQ(said, "written");
+    EXPECT_EQ(flushedUnderTheLock, (std::vector<WriteStep>{WriteStep::kSync, WriteStep::kSyncFolder}));
+    if (&writer == &Writers().front()) {
+      EXPECT_EQ(flushedOutside, (std::vector<WriteStep>{WriteStep::kSync, WriteStep::kSyncFolder}))
+          << "the tape's flush before the lock, its folder's after";
     }
   }
 }

@@ -14,15 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "dnc/program/yarlow_program.h"
 #include "e2e/burny_control.h"
+#include "e2e/burny_download.h"
 #include "e2e/forms_program.h"
 #include "e2e/road_install.h"
 #include "e2e/road_names.h"
 #include "jobqueue/manager/main_form.h"
 #include "platform/forms/app.h"
 #include "platform/forms/form_driver.h"
-#include "platform/forms/tray_icon.h"
 #include "platform/process/process.h"
 #include "platform/testing/test_files.h"
 #include "tapetools/viewer/jorrel_frame.h"
@@ -123,43 +122,8 @@ class RoadTest : public ::testing::Test {
   // reads until it has as many bytes as `expected`, and then while more
   // keep coming; it closes with DC4. What the control received.
   std::string ServeTheJob(const std::string& programId, const std::string& expected) {
-    SimulatedBurnyControl control;
-    EXPECT_TRUE(control.ok());
-    if (!control.ok()) return {};
-    install_.MapCom1(control.device());
-    FormsProgram runtime({"yarlow"});
-    SetNotificationAreaForTest(true);
-    FormDriver driver;
-    driver.Clock().SetLocal(kServerStart);
-    std::string received;
-    {
-      YarlowProgram program;
-      program.Start();
-      driver.Pump();
-      EXPECT_FALSE(Ended());
-      if (Ended()) return {};
-      EXPECT_EQ(program.main.txtSettings0.Text(), "Port Opened COM1:9600,N,8,1");
-
-      // The server's time moves in scheduler ticks while the control waits
-      // for its bytes; every wait is bounded.
-      auto step = [&] {
-        driver.StepClock(50);
-        const std::string got = control.Receive(5);
-        received += got;
-        return !got.empty();
-      };
-      control.RequestDownload(programId);
-      for (int i = 0; i < 2000 && received.size() < expected.size(); ++i) step();
-      for (int quiet = 0, i = 0; quiet < 4 && i < 2000; ++i) quiet = step() ? 0 : quiet + 1;
-      control.Send(std::string(1, kDc4));
-      const std::string idle = "Number of Active Ports:  0";
-      for (int i = 0; i < 200 && program.main.txtActivePorts.Text() != idle; ++i) step();
-      EXPECT_EQ(program.main.txtActivePorts.Text(), idle);
-    }
-    // Whatever was still on its way after the close.
-    received += control.Receive(20);
-    for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "DNC server: " << failure;
-    return received;
+    return DownloadWithBurnyControl(
+        programId, expected.size(), [this](const std::string& device) { install_.MapCom1(device); }, kServerStart);
   }
 
   // Step 6: the tape viewer started with the tape's path, as the job queue

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -884,6 +885,67 @@ TEST_F(SharedInstallationTest, ALinkOutOfTheDriveIsRefusedBeforeAnythingIsWritte
                                                    "' by a symbolic link"));
     EXPECT_EQ(Changes(before, EntriesBelow(place)), NoChanges{});
   }
+}
+
+// A link in the setup lock's place (one that leads to a file on the drive,
+// which passes the check of links leading off it) or a folder there is
+// refused before anything is written: the lock is never opened through a
+// link, and the file the link leads to stays as it was.
+TEST_F(SharedInstallationTest, ALinkOrAFolderInTheLocksPlaceIsRefusedBeforeAnythingIsWritten) {
+  ASSERT_EQ(Make("design1"), 0);
+  const fs::path lock = Shared() / ".korvaline-setup.lock";
+  const fs::path settings = Root() / "system" / "nest.ini";
+  const std::string bytes = testing::ReadFileBytes(settings);
+  const struct {
+    const char* what;
+    std::function<void()> place;
+  } cases[] = {
+      {"a link to a file on the drive", [&] { fs::create_symlink(fs::path("nest") / "system" / "nest.ini", lock); }},
+      {"a folder", [&] { fs::create_directory(lock); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(lock);
+    c.place();
+    const auto before = EntriesBelow(dir_.path());
+    testing::StandardErrorCapture said;
+    EXPECT_EQ(Make("design2"), 1);
+    EXPECT_TRUE(SaysInItsOwnWords(said.Text(), "the lock '" + lock.string() +
+                                                   "' is a symbolic link or not a plain file: remove it while no "
+                                                   "workstation is being made, then run this again"));
+    EXPECT_EQ(Changes(before, EntriesBelow(dir_.path())), NoChanges{});
+    EXPECT_EQ(testing::ReadFileBytes(settings), bytes);
+  }
+}
+
+// A shared folder with the sticky bit keeps it, and nothing the script
+// makes in it has one: in a sticky folder only a file's owner may rename
+// another file over it, and the programs save every shared file so. Where
+// the test may run programs as other users, two of them make the
+// workstations, and the second replaces, by a rename, a file the first
+// one's run made.
+TEST_F(SharedInstallationTest, AStickySharedFolderKeepsItsBitAndTheDataTreeGetsNone) {
+  const bool others = SetUpOtherUsers();
+  const fs::path place = dir_ / "shop";
+  OpenFolder(place);
+  MakeDrive(place / "n");
+  fs::permissions(place / "n", others ? fs::perms::sticky_bit : fs::perms::sticky_bit | fs::perms::all,
+                  fs::perm_options::add);
+  testing::StandardErrorCapture said;
+  ASSERT_EQ(Run(MakeCommand(others ? User::kFirst : User::kSelf, "design1", place)), 0) << said.Text();
+  ASSERT_EQ(Run(MakeCommand(others ? User::kSecond : User::kSelf, "design2", place)), 0) << said.Text();
+  EXPECT_NE(fs::status(place / "n").permissions() & fs::perms::sticky_bit, fs::perms::none);
+  for (const auto& entry : fs::recursive_directory_iterator(place / "n" / "nest")) {
+    if (entry.is_directory() && !entry.is_symlink()) {
+      EXPECT_EQ(entry.status().permissions() & fs::perms::sticky_bit, fs::perms::none) << entry.path();
+    }
+  }
+  if (!others) return;
+  const fs::path queue = place / "n" / "nest" / "system" / "jobqueue.dat";
+  const fs::path copy = queue.parent_path() / "jobqueue.new";
+  EXPECT_EQ(Run(As(User::kSecond, {"/bin/cp", {queue.string(), copy.string()}})), 0);
+  EXPECT_EQ(Run(As(User::kSecond, {"/bin/mv", {"-f", copy.string(), queue.string()}})), 0) << said.Text();
+  EXPECT_FALSE(fs::exists(copy));
 }
 
 // What a run stopped midway leaves in the shared folder, a folder of its

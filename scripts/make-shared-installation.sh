@@ -44,10 +44,13 @@
 # SHARED, and any folder or file of the data tree, may be a symbolic link,
 # as long as it leads to a place on the drive: a link out of it leads to
 # this workstation's own disks, which the other workstations do not see,
-# and is refused, as is one that leads nowhere. Any user who can write to
-# the drive can make a workstation: what the script makes there takes the
-# permissions of SHARED (but its sticky bit), so that whoever can write to
-# SHARED can write to the data tree, and the lock is taken whoever made it. What a run makes on
+# and is refused, as is one that leads nowhere. (The programs themselves
+# write no file through a link: a file they write must be the file itself.)
+# Any user who can write to the drive can make a workstation: what the
+# script makes there takes the permissions of SHARED (but its sticky bit),
+# so that whoever can write to SHARED can write to the data tree, and the
+# lock is taken whoever made it; a link or a folder in the lock's place is
+# refused. SHARED keeps its own sticky bit, if it has one. What a run makes on
 # the drive it makes in a folder of its own in SHARED (.korvaline-XXXXXX)
 # and renames into place whole, so a run stopped at any moment leaves at
 # most that folder, which the next run clears, holding the lock.
@@ -448,8 +451,12 @@ if [ -z "$root" ] || [ -n "$lacking" ] || [ ! -e "$folder/nestuser.ini" ] || [ -
 
   # What is made on the drive is made for whoever can write to it: folders
   # take the shared folder's permissions, files the same without the right
-  # to run them. Not its sticky bit: with it, one user could not save a
-  # shared file over one another user saved last.
+  # to run them. Not its sticky bit: in a sticky folder only a file's owner
+  # may rename another file over it, and the programs save every shared
+  # file so, so one user could not save a shared file over one another user
+  # saved last. What guards the data tree's files against links another
+  # user puts in their place is the programs' own refusal of them (the
+  # kernel's guard of links applies only in sticky folders).
   share_mode=$(stat -L -c %a -- "$shared")
   folder_mode=$(printf '%o' $((8#$share_mode & 8#2777)))
   own_umask=$(umask)
@@ -462,6 +469,12 @@ if [ -z "$root" ] || [ -n "$lacking" ] || [ ! -e "$folder/nestuser.ini" ] || [ -
   # own disk needs no more).
   lock="$shared/.korvaline-setup.lock"
   refuse_outside_drive "$lock"
+  # Never opened through a link or as anything but a plain file: another
+  # user of the drive may have put one there.
+  if [ -L "$lock" ] || { [ -e "$lock" ] && [ ! -f "$lock" ]; }; then
+    fail "the lock '$lock' is a symbolic link or not a plain file: remove it while no workstation is being made," \
+      "then run this again"
+  fi
   { exec 9<>"$lock"; } 2>/dev/null || { exec 9<"$lock"; } 2>/dev/null ||
     fail "the lock '$lock' cannot be opened (no permission to read it): let every user who makes workstations" \
       "read it, or remove it while no workstation is being made"

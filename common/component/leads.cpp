@@ -83,7 +83,19 @@ Element* FindProfile(DesignDatabase& design, Element* given, const Point& point,
 Element* FindCompleteProfile(DesignDatabase& design, Element* given, const Point& point, double pickTolerance) {
   Element* profile = FindProfile(design, given, point, pickTolerance);
   if (profile == nullptr || profile->kind != kProfileKind) {
-    ShowStatusError(design, kErrorNoProfile);
+    // A loose line or a text where a profile was looked for (the marking
+    // lines and texts of a DSTV file come in so): the error says how to
+    // make it one that can be picked.
+    int error = kErrorNoProfile;
+    if (given == nullptr) {
+      const Element* loose = pick::FindElementAtPoint(design, point, pickTolerance);
+      if (loose != nullptr && (loose->kind == kLineKind || loose->kind == kCircleKind)) {
+        error = kErrNoProfileLooseGeometry;
+      } else if (pick::FindTextAtPoint(design, point, pickTolerance) != nullptr) {
+        error = kErrNoProfileText;
+      }
+    }
+    ShowStatusError(design, error);
     return nullptr;
   }
   if (!IsCompleteProfile(profile)) {

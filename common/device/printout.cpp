@@ -162,7 +162,15 @@ bool Printout::Start(HWND owner, const PrintoutSteps& steps) {
   return started_;
 }
 
-bool Printout::End() {
+bool Printout::End() { return Finish(false); }
+
+void Printout::Abandon() { Finish(true); }
+
+void Printout::ShowCancelBox(bool shown) {
+  if (cancelBox_ != nullptr && IsWindow(cancelBox_)) ShowWindow(cancelBox_, shown ? SW_SHOW : SW_HIDE);
+}
+
+bool Printout::Finish(bool abandon) {
   if (dc_ == nullptr) return false;
   if (font_ != nullptr) {
     SelectObject(dc_, previousFont_);
@@ -171,12 +179,15 @@ bool Printout::End() {
     previousFont_ = nullptr;
   }
   bool finished = false;
-  if (started_) {
+  if (started_ && abandon) {
+    AbortDoc(dc_);
+    started_ = false;
+  } else if (started_) {
     const bool pageEnded = EndPage(dc_) > 0;
     finished = EndDoc(dc_) > 0 && pageEnded;
     started_ = false;
   }
-  if (!finished && owner_ != nullptr && !Progress().printAborted) {
+  if (!finished && !abandon && owner_ != nullptr && !Progress().printAborted) {
     // Not cancelled: the printing system says what failed.
     failure_ = PrintFailureOf(dc_);
     if (!failure_.failed()) failure_.fault = PrintFault::kPrinterRefused;

@@ -106,12 +106,20 @@ class Printout {
   // job. A printout chosen but never started only deletes its device
   // context.
   bool End();
+  // Ends what Start began as End does, but the document is abandoned: no
+  // page of it reaches the printer or its file, and no failure is told.
+  void Abandon();
+  // Hides the Cancel box while a question of the run is asked beside it,
+  // and shows it again.
+  void ShowCancelBox(bool shown);
   // Why the printout did not reach its printer or file: the printer chosen
   // missing, the job not taken by the printer or its file not written.
   // None while it went through or the user cancelled it.
   const PrintFailure& Failure() const { return failure_; }
 
  private:
+  bool Finish(bool abandon);
+
   HDC dc_ = nullptr;
   HWND owner_ = nullptr;
   HWND cancelBox_ = nullptr;

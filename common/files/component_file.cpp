@@ -25,6 +25,7 @@
 #include "common/profile/profile.h"
 #include "common/profile/profile_outline.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/shared_open.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/text/blanks.h"
@@ -479,8 +480,8 @@ int WriteComponentFile(DesignDatabase& design, const Element* component, PartFil
   const std::string shown =
       path.value_or(ShownComponentFilePath(design.drive, context.rootDir, component->directory, component->name));
   const std::string bytes = BuildComponentFileBytes(design, component);
+  std::optional<std::filesystem::path> host;
   for (;;) {
-    std::optional<std::filesystem::path> host;
     if (path) host = HostFileFor(*path);
     if (host) {
       // An existing file is held without sharing while the new file
@@ -492,10 +493,11 @@ int WriteComponentFile(DesignDatabase& design, const Element* component, PartFil
       if ((held || file.error() == OpenError::NotFound) && WriteFileAtomically(*host, bytes)) return 1;
     }
     MessageSink* messages = design.program->messages;
+    std::string text = FormatText(kCantOpenFileText, shown);
+    if (host) text = WithLinkOrNotAFileLine(text, *host);
     const int answer = messages == nullptr
                            ? IDABORT
-                           : messages->ShowMessageBox(FormatText(kCantOpenFileText, shown),
-                                                      kSaveComponentCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP);
+                           : messages->ShowMessageBox(text, kSaveComponentCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP);
     if (answer != IDRETRY && answer != IDIGNORE) return 0;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "common/paths/data_paths.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/win_path.h"
 
 namespace korv {
@@ -60,7 +61,10 @@ std::string CannotWriteReason(const std::string& programPath, std::string_view s
   // A drive the map does not name, or names a folder that is not there,
   // is the cause whatever else fails below it.
   if (std::string drive = DriveProblemText(programPath); !drive.empty()) return drive;
-  if (!ResolveWinPath(programPath)) return "It is not a file of the data tree.";
+  const std::optional<std::filesystem::path> host = ResolveWinPath(programPath);
+  if (!host) return "It is not a file of the data tree.";
+  // What to do about a link or a folder at the file's name.
+  if (const std::string told = WithLinkOrNotAFileLine("", *host); !told.empty()) return told.substr(1);
   const std::string folder = programPath.substr(0, programPath.rfind('\\'));
   const std::optional<std::filesystem::path> hostFolder = ResolveWinPath(folder);
   std::error_code ec;

@@ -18,6 +18,9 @@ inline constexpr int kErrDissolveToReplaceMajor = 50150;   // "Must dissolve com
 inline constexpr int kErrFilletTooLarge = 50180;           // "Fillet radius too large"
 inline constexpr int kErrClosedIntoProfile = 50210;        // "Can't add a closed profile to a profile"
 inline constexpr int kErrFilletOpenEnd = 50220;            // "Can't fillet first or last vertex of open profile"
+// What was picked in place of a profile, and how to make it one.
+inline constexpr int kErrNoProfileLooseGeometry = 50232;   // "Can't find a profile: lines and arcs are marked as ..."
+inline constexpr int kErrNoProfileText = 50234;            // "Can't find a profile: a text is marked from the nest ..."
 inline constexpr int kErrMajorAsMinor = 50240;             // "Can't have major profile as minor"
 inline constexpr int kErrChamferOpenEnd = 50300;           // "Can't chamfer first or last vertex of open profile"
 inline constexpr int kErrChamferNotLines = 50310;          // "Chamfer must be between two lines"

@@ -1,5 +1,7 @@
 #include "common/profile/profile_pick.h"
 
+#include <algorithm>
+
 #include "common/geom/numeric.h"
 #include "common/geom/predicates.h"
 #include "common/profile/profile.h"
@@ -40,6 +42,22 @@ Element* FindElementAtPoint(DesignDatabase& design, const Point& point, double t
     if (e->kind == kPointKind && PointsCoincide(point, e->point.position, tol)) return e;
     if (e->kind == kLineKind && PointOnLineTest(point, e->line, tol) != kPosOff) return e;
     if (e->kind == kCircleKind && PointOnCircleTest(point, e->circle, tol, false) != kPosOff) return e;
+  }
+  return nullptr;
+}
+
+Element* FindTextAtPoint(DesignDatabase& design, const Point& point, double tol) {
+  for (Element* e = design.last; e != nullptr; e = e->prev) {
+    if (e->hidden != 0 || e->kind != kTextKind) continue;
+    const TextData& t = e->textData;
+    Point low = t.position, high = t.position;
+    for (const Point& corner : {t.bottomLeft, t.bottomRight, t.topLeft, t.topRight}) {
+      low = {std::min(low.x, t.position.x + corner.x), std::min(low.y, t.position.y + corner.y)};
+      high = {std::max(high.x, t.position.x + corner.x), std::max(high.y, t.position.y + corner.y)};
+    }
+    if (point.x >= low.x - tol && point.x <= high.x + tol && point.y >= low.y - tol && point.y <= high.y + tol) {
+      return e;
+    }
   }
   return nullptr;
 }

@@ -18,6 +18,8 @@ Element* FindProfileAtPoint(DesignDatabase& design, const Point& point, double t
                             const Element* skip = nullptr);
 // The last visible point, line or circle under the point.
 Element* FindElementAtPoint(DesignDatabase& design, const Point& point, double tol);
+// The last visible text whose box holds the point, widened by `tol`.
+Element* FindTextAtPoint(DesignDatabase& design, const Point& point, double tol);
 // The profile element under the point; the point is moved onto it.
 Element* SnapToProfileElement(const Element* profile, Point& point, double tol);
 // The element that ends at a corner of the profile at the point: a joint

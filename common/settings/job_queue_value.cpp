@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <system_error>
 
@@ -14,12 +15,14 @@
 #include "platform/forms/runtime/transaction_log.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/fs/named_file.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/fs/win_path.h"
 #include "platform/fs/windows_dir.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/blanks.h"
+#include "platform/text/c_locale.h"
 
 namespace korv {
 
@@ -33,6 +36,10 @@ std::string NewJobQueueValue(std::string_view tapePath, const std::filesystem::p
   return JobLineValue(tapePath, 0, stamp);
 }
 
+bool JobNamesTape(std::string_view jobValue, std::string_view tapePath) {
+  return NameSameFile(TrimBlanks(JobValueTapePath(jobValue)), tapePath);
+}
+
 namespace {
 
 // Whether the job is the post's own: its program id in its own queue.
@@ -41,15 +48,15 @@ bool IsPostsOwnJob(const IniKeyLine& job, std::string_view ownQueue, std::string
 }
 
 // The job lines of the text, other than the post's own, whose tape (the
-// value's first field, compared without regard to case) is the post's: what
+// value's first field) is the post's file, however either spells it: what
 // the user is asked about. A line the job list takes for a comment is no job.
 std::vector<IniKeyLine> OtherJobsNamingTape(std::string_view text, const TapeWithJob& post) {
   std::vector<IniKeyLine> jobs;
   if (post.tapePath.empty()) return jobs;
+  NamedFileMatcher tape(post.tapePath);
   for (IniKeyLine& job : ReadIniKeyLines(text)) {
     if (job.key.front() == ';' || IsPostsOwnJob(job, post.queue, post.job)) continue;
-    const std::string_view tape = TrimBlanks(std::string_view(job.value).substr(0, job.value.find(',')));
-    if (EqualsAsciiNoCase(tape, post.tapePath)) jobs.push_back(std::move(job));
+    if (tape.Names(TrimBlanks(JobValueTapePath(job.value)))) jobs.push_back(std::move(job));
   }
   return jobs;
 }
@@ -58,15 +65,6 @@ bool SameJobLines(const std::vector<IniKeyLine>& a, const std::vector<IniKeyLine
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const IniKeyLine& x, const IniKeyLine& y) {
     return x.section == y.section && x.key == y.key && x.value == y.value;
   });
-}
-
-std::string ListJobs(const std::vector<QueuedJobName>& jobs) {
-  std::string text;
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    if (i > 0) text += i + 1 == jobs.size() ? " and " : ", ";
-    text += "job " + jobs[i].job + " for " + jobs[i].queue;
-  }
-  return text;
 }
 
 // The job queue file as read under its lock.
@@ -78,9 +76,9 @@ QueueText ReadQueueText(const std::filesystem::path& file, std::string& text, st
   if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) {
     return QueueText::kMissing;
   }
-  if (const WholeFileRead read = ReadWholeFile(file, text); !read) {
+  if (const WholeFileRead read = ReadWholeFileToChange(file, text); !read) {
     text.clear();
-    if (error != nullptr) *error = "cannot read " + file.string() + ": " + WholeFileReadError(read);
+    if (error != nullptr) *error = ReadToChangeError(file, read);
     return QueueText::kUnreadable;
   }
   return QueueText::kRead;
@@ -97,10 +95,17 @@ struct PendingTape {
 std::string TapeReplaceQuestion(std::string_view tapePath, const std::vector<QueuedJobName>& jobs) {
   const std::size_t slash = tapePath.find_last_of("\\/:");
   std::string text(slash == std::string_view::npos ? tapePath : tapePath.substr(slash + 1));
-  text += " is queued as " + ListJobs(jobs) + ".\n";
+  text += " is queued as " + QueuedJobsText(jobs) + ".\n";
   text += jobs.size() == 1 ? "Replace it and remove that job from its queue?"
                            : "Replace it and remove those jobs from their queues?";
   return text;
+}
+
+std::string QueueDriveMissingText(std::string_view queueFile, std::string_view tapePath) {
+  if (queueFile.empty()) return {};
+  const std::string drive = DriveProblemText(queueFile);
+  if (drive.empty()) return {};
+  return FormatC(kQueueLockFailedText, std::string(queueFile).c_str(), drive.c_str(), std::string(tapePath).c_str());
 }
 
 std::filesystem::path PostTransactionLogFile() {
@@ -198,29 +203,39 @@ TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function
       if (!others.empty()) return outcome;
     }
   }
-  bool folderFlushFailed = false;
-  if (!PlaceFlushedTempFile(tape.temp, post.tapeFile, &outcome.error)) {
+  // The rename decides which tape the jobs name, so it is made under the
+  // lock; the flush of the tape's folder waits until the lock is let go.
+  bool tapeFailed = false;
+  if (!RenameFlushedTempFile(tape.temp, post.tapeFile, &outcome.error)) {
     outcome.cause = errno;
-    outcome.result = TapeWithJobResult::kTapeFailed;
     std::string now;
     if (!ReadWholeFile(post.tapeFile, now) || now != post.tapeBytes) {
+      outcome.result = TapeWithJobResult::kTapeFailed;
       // The queue file is put back as it was, naming the tape as it is.
       if (queueUpdated && read == QueueText::kRead) WriteFileAtomically(post.queueFile, text);
       outcome.removed.clear();
       return outcome;
     }
-    // Only the folder's flush failed: the tape is in place, as the queue
+    // Renamed, only its close failed: the tape is in place, as the queue
     // file now says; the failure is told all the same.
-    folderFlushFailed = true;
+    tapeFailed = true;
   }
   outcome.tapeWritten = true;
   lock.Release();
+  if (!tapeFailed && !SyncFolder(post.tapeFile.parent_path())) {
+    // In place, as the queue file says, but it may not survive a power
+    // loss: told all the same.
+    outcome.cause = errno;
+    outcome.error = "cannot flush the folder of " + post.tapeFile.string() + ": " + std::strerror(errno);
+    tapeFailed = true;
+  }
+  if (tapeFailed) outcome.result = TapeWithJobResult::kTapeFailed;
   if (!post.transactionLog.empty()) {
     for (const QueuedJobName& job : outcome.removed) {
       AppendTransactionLogLine(post.transactionLog, kJobQueueLogTag, JobDeletedLogText(job.queue, job.job));
     }
   }
-  if (jobError.empty() && !folderFlushFailed) outcome.result = TapeWithJobResult::kWritten;
+  if (jobError.empty() && !tapeFailed) outcome.result = TapeWithJobResult::kWritten;
   return outcome;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/forms/runtime/job_line.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -17,12 +18,10 @@ namespace korv {
 // its first job is stamped too.
 std::string NewJobQueueValue(std::string_view tapePath, const std::filesystem::path& file);
 
-// A job of the job queue file: its queue and its name, as the file spells
-// them.
-struct QueuedJobName {
-  std::string queue;
-  std::string job;
-};
+// Whether the job whose value is `jobValue` names the tape at `tapePath`,
+// however either spells it (platform/fs/named_file.h): a program number
+// queued for it is the post's own, one queued for another tape asks.
+bool JobNamesTape(std::string_view jobValue, std::string_view tapePath);
 
 // The question a post asks before it writes a tape that queued jobs other
 // than its own name, with the tape by its file name and each job by its
@@ -43,6 +42,21 @@ inline constexpr const char* kQueueBusyText =
 inline constexpr const char* kQueueLockFailedText =
     "The job queue file %s cannot be locked:\n%s\nThe tape %s was not written.";
 inline constexpr const char* kTapeNotWrittenText = "\nThe tape %s was not written.";
+
+// What a post tells, writing nothing, when the drive of its job queue file
+// (`queueFile` as the settings name it) is not there: the file cannot be
+// locked, and a job in it may name the tape. kQueueLockFailedText with the
+// drive as the cause (DriveProblemText). Empty when no file is named or its
+// drive is there.
+std::string QueueDriveMissingText(std::string_view queueFile, std::string_view tapePath);
+
+// Said on the status line when a post wrote its tape but no job of its
+// machine's queue names it, so the machine's control cannot call it by its
+// number: the post's own "Post processed ... to <tape>", then why.
+inline constexpr const char* kTapeWithoutJobFormat = "%s; no job in the job queue names it: %s.";
+inline constexpr const char* kNoJobQueueFileReason = "the site has no job queue file";
+inline constexpr const char* kNoProgramIdReason = "it has no program ID";
+inline constexpr const char* kJobNotQueuedReason = "its job could not be queued";
 
 // The transaction log a post notes the jobs it removed in, as the job queue
 // manager notes a delete: the host path of the site's log (its home drive
@@ -92,12 +106,13 @@ struct TapeWithJobOutcome {
 // Writes the tape and its job. The tape's bytes go to a temporary file
 // beside it and are flushed before the job queue file's lock is taken; under
 // the lock the jobs naming the tape are looked for, the queue file is
-// updated and the tape renamed into place, so the lock waits for no flush
-// of the tape. When jobs other than the post's own name the tape, `confirm`
-// is asked the question (TapeReplaceQuestion) with the lock let go, and the
-// jobs are looked for again under the lock: the tape is written only when
-// every job found there is one the user agreed to replace, and asked again
-// otherwise. true replaces the tape and removes those jobs in the same
+// updated (written and flushed, with its folder) and the tape renamed into
+// place; the tape's folder is flushed once the lock is let go, so the lock
+// waits for no flush but the queue file's own. When jobs other than the
+// post's own name the tape, `confirm` is asked the question
+// (TapeReplaceQuestion) with the lock let go, and the jobs are looked for
+// again under the lock: the tape is written only when every job found there
+// is one the user agreed to replace, and asked again otherwise. true replaces the tape and removes those jobs in the same
 // update as the post's own job, each noted in `transactionLog`.
 // `whileWaiting` runs between tries at the lock.
 TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function<bool(const std::string&)>& confirm,

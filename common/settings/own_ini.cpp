@@ -272,7 +272,7 @@ int WriteIniValueHoldingLock(std::string_view section, std::string_view key, std
                              const std::filesystem::path& file, std::string* error, std::string_view newFileText) {
   if (RefusedWrite(section, key, value, file, error)) return 0;
   std::error_code ec;
-  const auto status = std::filesystem::status(file, ec);
+  const auto status = std::filesystem::symlink_status(file, ec);
   std::string newText;
   if (status.type() == std::filesystem::file_type::not_found) {
     if (TrimBlanks(key).empty()) return 1;  // nothing to clear in a file that is not there
@@ -280,8 +280,8 @@ int WriteIniValueHoldingLock(std::string_view section, std::string_view key, std
                                   : RewriteIniText(newFileText, section, key, value);
   } else {
     std::string bytes;
-    if (const WholeFileRead read = ReadWholeFile(file, bytes); !read) {
-      if (error) *error = "cannot read " + file.string() + ": " + WholeFileReadError(read);
+    if (const WholeFileRead read = ReadWholeFileToChange(file, bytes); !read) {
+      if (error) *error = ReadToChangeError(file, read);
       return 0;
     }
     newText = RewriteIniText(bytes, section, key, value);

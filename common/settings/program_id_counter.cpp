@@ -11,6 +11,7 @@
 #include "common/settings/settings_ui.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/fs/write_protection.h"
 #include "platform/text/ansi_case.h"
@@ -35,6 +36,12 @@ const char* SectionFor(int kind) {
 
 int64_t StoredNumber(long n) { return n < 2 ? 1 : n; }
 
+// A cause told in a box as a line of its own: a capital and a full stop.
+std::string SentenceOf(std::string cause) {
+  if (!cause.empty() && cause[0] >= 'a' && cause[0] <= 'z') cause[0] = static_cast<char>(cause[0] - 'a' + 'A');
+  return cause + ".";
+}
+
 // The counter file under its lock: read, changed and written back while the
 // lock is held, so no other program can pass between the read and the write.
 class CounterFile {
@@ -50,13 +57,17 @@ class CounterFile {
       if (ui.pumpMessages) ui.pumpMessages(owner);
     };
     std::string why;
-    if (!file_.empty() && lock_.AcquireWithin(file_, counter_.timeoutMs, pump, &why) == LockState::kAcquired &&
-        ReadBytes()) {
-      return true;
-    }
+    const LockState locked =
+        file_.empty() ? LockState::kCannotCreate : lock_.AcquireWithin(file_, counter_.timeoutMs, pump, &why);
+    if (locked == LockState::kAcquired && ReadBytes()) return true;
     lock_.Release();
-    ShowSettingsWarning(owner, FormatC("Can't access network file %s\nPlease contact your Network Supervisor",
-                                       counter_.path.c_str()));
+    std::string text =
+        FormatC("Can't access network file %s\nPlease contact your Network Supervisor", counter_.path.c_str());
+    // A lock file or a counter file no program may use says which, and
+    // what to do about it.
+    if (locked == LockState::kCannotCreate && !why.empty()) text += "\n" + SentenceOf(why);
+    if (locked == LockState::kAcquired) text = WithLinkOrNotAFileLine(text, file_);
+    ShowSettingsWarning(owner, text);
     return false;
   }
 
@@ -78,19 +89,22 @@ class CounterFile {
     std::string why;
     if (WriteFileAtomically(file_, text, &why)) return true;
     ShowSettingsWarning(counter_.owner,
-                        FormatC("Can't access network file %s\nPlease contact your Network Supervisor",
-                                counter_.path.c_str()));
+                        WithLinkOrNotAFileLine(FormatC("Can't access network file %s\nPlease contact your Network "
+                                                       "Supervisor",
+                                                       counter_.path.c_str()),
+                                               file_));
     return false;
   }
 
  private:
   bool ReadBytes() {
     std::error_code ec;
-    auto status = std::filesystem::status(file_, ec);
+    auto status = std::filesystem::symlink_status(file_, ec);
     if (status.type() == std::filesystem::file_type::not_found) return true;
-    // A read-only counter must not be replaced behind its owner's back.
+    // A read-only counter must not be replaced behind its owner's back, nor
+    // a link or what is no file read or written through.
     if (status.type() != std::filesystem::file_type::regular || IsWriteProtected(file_)) return false;
-    return static_cast<bool>(ReadWholeFile(file_, text_));
+    return static_cast<bool>(ReadWholeFileToChange(file_, text_));
   }
 
   const ProgramIdCounter& counter_;
@@ -106,6 +120,10 @@ void InitProgramIdCounter(ProgramIdCounter& counter) { counter = ProgramIdCounte
 void FreeProgramIdCounter(ProgramIdCounter& counter) {
   counter.path.clear();
   counter.reserved = false;
+}
+
+std::string GivenBackProgIDText(std::string_view number) {
+  return "Program number " + std::string(number) + " is given back: the next tape takes it.";
 }
 
 std::string ApplyRemoteDrive(std::string_view path, std::string_view remoteDrive,

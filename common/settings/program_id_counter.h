@@ -50,6 +50,11 @@ const std::string& GetProgIDText(const ProgramIdCounter& counter);
 // both sections take back what they held before the reserve.
 void ReleaseProgID(ProgramIdCounter& counter);
 
+// What a post says when it gave back the number it had reserved for a
+// tape that was not written: "Program number 58 is given back: the next
+// tape takes it."
+std::string GivenBackProgIDText(std::string_view number);
+
 // The counter path with its drive letter replaced by the remote drive's when
 // the remote drive is the current production drive (letters compared
 // without regard to case).

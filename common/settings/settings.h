@@ -141,7 +141,7 @@ struct UserSettings {
   struct {
     int LastPP = 1;
     int Optimisation = 0;
-    bool ToPrinter = false, PrintOutput = false, ToJobqueue = false, ToPsion = false;
+    bool ToPrinter = false, PrintOutput = false, ToJobqueue = true, ToPsion = false;
   } DrillPostProcess;
 
   // The options the system manager edits too start from what their missing

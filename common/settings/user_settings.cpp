@@ -189,7 +189,9 @@ void ReadUserKeys(UserSettings& u, const ProfileFile& f) {
   dp.Optimisation = Integer("DrillPostProcess", "Optimisation", 0, f);
   dp.ToPrinter = Integer("DrillPostProcess", "ToPrinter", 0, f) != 0;
   dp.PrintOutput = Integer("DrillPostProcess", "PrintOutput", 0, f) != 0;
-  dp.ToJobqueue = Integer("DrillPostProcess", "ToJobqueue", 0, f) != 0;
+  // A drilling tape is queued unless the user cleared the box: a new site
+  // queues its first tape, as the nesting post does.
+  dp.ToJobqueue = Integer("DrillPostProcess", "ToJobqueue", 1, f) != 0;
   dp.ToPsion = Integer("DrillPostProcess", "ToPsion", 0, f) != 0;
 
   auto& nest = u.Nest;

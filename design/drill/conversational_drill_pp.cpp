@@ -135,15 +135,12 @@ std::string ConversationalDrillPP::CannotMake(int type, double size1, double siz
     case kCSinkTool:
       if (!(size1 > 0)) break;
       if (!(FeedForDiameter(*this, size1) > 0)) {
-        return FormatC("has no feed for a %g mm %s in its feed table", size1,
-                       type == kHoleTool ? "drill" : "countersink");
+        return NoFeedFor(*this, FormatC("a %g mm %s", size1, type == kHoleTool ? "drill" : "countersink"));
       }
       return {};  // a blind hole is drilled to its depth
     case kTapTool:
       if (!(size1 > 0)) break;
-      if (!(TapFeedForDiameter(*this, size1) > 0)) {
-        return FormatC("has no tapping feed for a %g mm thread in its table of tapping feeds", size1);
-      }
+      if (std::string cannot = CannotTap(*this, size1); !cannot.empty()) return cannot;
       // A thread through the plate is cut as deep as the plate is thick.
       if (!(size2 > 0) && !(Thickness() > 0)) {
         return "cannot tell how deep to cut a thread through: the component's plate type gives no thickness";
@@ -151,7 +148,7 @@ std::string ConversationalDrillPP::CannotMake(int type, double size1, double siz
       return {};
     case kMarkTool:
       if (!(FeedForDiameter(*this, kMarkFeedDiameter) > 0)) {
-        return FormatC("has no feed for its %g mm marking drill in its feed table", kMarkFeedDiameter);
+        return NoFeedFor(*this, FormatC("its %g mm marking drill", kMarkFeedDiameter));
       }
       return {};
     default:
@@ -189,7 +186,11 @@ void ConversationalDrillPP::SelectTool(int station, int type, double size1, doub
       tapping = true;
       radius_ = size1 / 2;
       depth_ = size2 > 0 ? size2 : overrun_ + Thickness();
-      feed_ = TapFeedForDiameter(*this, size1);
+      if (const std::optional<TapRow> row = TapRowForThread(*this, size1)) {
+        feed_ = row->feed;
+      } else {
+        feed_ = 0;
+      }
       break;
     case kMarkTool:
       radius_ = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "common/model/point.h"
@@ -17,11 +18,31 @@ namespace korv {
 // feed 0 before the first); 0 past the last row.
 double FeedForDiameter(const DrillPostProcessor& pp, double diameter);
 
-// The tapping feed of a thread from the "TapFeedrate<k>" rows ("diameter,
-// feed") of the same section: the row of that diameter within 0.0005 only,
-// as a tap's feed is its pitch times the spindle speed and no line between
-// two rows gives it; 0 when there is none.
-double TapFeedForDiameter(const DrillPostProcessor& pp, double diameter);
+// A row of the machine's tapping table: "TapFeedrate<k>=<thread size>,<tap
+// drill>,<tapping feed>". A row of the older form "<thread size>,<feed>"
+// gives no tap drill.
+struct TapRow {
+  int index = 0;     // k
+  std::string text;  // the row as written
+  double thread = 0;
+  double tapDrill = 0;
+  double feed = 0;
+  bool hasTapDrill = false;
+};
+// The first row of that thread size within 0.0005, or none: a tap's feed is
+// its pitch times the spindle speed and its drill is the thread's own, so
+// no row serves another size and no line between two rows gives one.
+std::optional<TapRow> TapRowForThread(const DrillPostProcessor& pp, double thread);
+// The bore of a thread: the tap drill its row gives when that is above 0
+// and below the thread's size; 0 when the table gives none.
+double TapDrillForThread(const DrillPostProcessor& pp, double thread);
+// What the machine's table lacks to tap the thread (a phrase after "the
+// machine", naming the row, its form, the section and the file), or empty
+// when its row gives a tap drill and a feed.
+std::string CannotTap(const DrillPostProcessor& pp, double thread);
+// "has no feed for <tool> in its feed table: ...", naming the key's form,
+// the section and the file; `tool` as "a 46 mm countersink".
+std::string NoFeedFor(const DrillPostProcessor& pp, const std::string& tool);
 
 // What a dialect whose cycles only drill (conversational, peck cycle)
 // cannot make of a tool: a slot or a rectangle, which one hit of a drill at

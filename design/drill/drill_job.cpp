@@ -218,7 +218,7 @@ void MoveJobHole(RegionTool* from, JobHole* hole, RegionTool* to) {
   AppendToLists(to, hole);
 }
 
-int AddHoleToJob(DrillJob& job, const Element* set, const Element* hole) {
+int AddHoleToJob(DrillJob& job, const Element* set, const Element* hole, double tapDrill) {
   const HoleSetParams& p = set->set.params;
   struct Need {
     int type;
@@ -233,13 +233,16 @@ int AddHoleToJob(DrillJob& job, const Element* set, const Element* hole) {
         needs[count++] = {kMarkTool, 0, 0, 0, 0};
       } else {
         // The bore first, to its blind depth (size 2; 0 through); then the
-        // countersink at its mouth and the thread cut in it.
+        // countersink at its mouth and the thread cut in it. A thread's
+        // bore is its tap drill.
         const double depth = p.hole.round.depth > 0 ? p.hole.round.depth : 0.0;
-        needs[count++] = {kHoleTool, p.hole.round.diameter, depth, 0, 0};
+        const bool tapped = p.hole.round.tapped != 0;
+        const double bore = tapped && tapDrill > 0 ? tapDrill : p.hole.round.diameter;
+        needs[count++] = {kHoleTool, bore, depth, 0, 0};
         if (p.hole.round.countersink != 0) {
           needs[count++] = {kCSinkTool, p.hole.round.countersinkDiameter, p.hole.round.countersinkDepth, 0, 0};
         }
-        if (p.hole.round.tapped != 0) {
+        if (tapped) {
           needs[count++] = {kTapTool, p.hole.round.diameter, depth, 0, 0};
         }
       }

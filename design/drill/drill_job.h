@@ -144,8 +144,12 @@ void SetDatum(DrillJob& job, Point datum);
 Point GetDatum(const DrillJob& job);
 
 // Adds the tools and positions one hole of a set needs. 0 for a set of
-// points only (nothing added), else 1.
-int AddHoleToJob(DrillJob& job, const Element* set, const Element* hole);
+// points only (nothing added), else 1. A tapped hole's diameter is its
+// thread's size: it is bored at `tapDrill` (the machine's tap drill for
+// that thread) and tapped at its size; without a tap drill (0) the bore
+// is the thread's size, a hole no machine taps, whose thread the machine
+// refuses.
+int AddHoleToJob(DrillJob& job, const Element* set, const Element* hole, double tapDrill = 0);
 
 DrillTool* CreateDrillTool(DrillJob& job, int type, double size1, double size2, double angle, double corner);
 void DeleteDrillTool(DrillJob& job, DrillTool* tool);

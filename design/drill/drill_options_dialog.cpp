@@ -145,12 +145,18 @@ void Confirm(HWND dialog, OptionsSession& s) {
     progID = s.checker->PadProgID(progID);
     s.checker->SetProgID(progID);
     if (toJobqueue && s.checker->IsProgIDQueued(s.checker->ProgID()) != 0 &&
-        MessageBox(dialog, kQueuedProgIdText, Interaction().programTitle.c_str(), MB_YESNO | MB_ICONEXCLAMATION) !=
+        MessageBox(dialog, kQueuedProgIdText, Interaction().programTitle.c_str(), kQueuedProgIdStyle) !=
             IDYES) {
       SelectProgIdText(dialog);
       return;
     }
     if (!s.reservedText.empty() && s.reservedText != progID) GiveBackReserved(s);
+  }
+  // The reserved number the tape takes stays the run's, to be given back
+  // should no tape take it.
+  if (s.counter.reserved) {
+    s.choice->reservedProgId = s.counter;
+    s.choice->reservedProgId.owner = Interaction().mainWindow;
   }
 
   UserSettings& user = ProgramConfiguration().user;

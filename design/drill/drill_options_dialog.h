@@ -31,5 +31,7 @@ inline constexpr int kDrillOptimisationCombo = 1017;
 
 inline constexpr const char* kQueuedProgIdText =
     "Another tape on the Job Queue is using this Program ID\nDo you want to overwrite the Job Queue entry?";
+// Yes takes the number from the other tape's job: No is the default button.
+inline constexpr unsigned kQueuedProgIdStyle = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
 
 }  // namespace korv

@@ -61,6 +61,10 @@ struct DrillPostEnvironment {
 // settings.
 DrillPostEnvironment ProgramDrillEnvironment(DrillPostUi* ui);
 
+// "section [DrillPP<n>] of <file>": where a drilling machine's settings
+// are, for the messages that say which one to set.
+std::string DrillSettingsPlace(int ppNumber, const std::filesystem::path& configurationFile);
+
 struct ListingLine {
   int column = 0;  // -1 opens a new block
   std::string text;
@@ -110,6 +114,9 @@ class DrillPostProcessor {
   std::string ReadSectionText(std::string_view key, std::string_view defaultValue) const;
   // The leading number of a value (at most 79 characters); 0 when none.
   double ReadSectionNumber(std::string_view key, std::string_view defaultValue) const;
+  // Where the machine's settings are, for a message that says which to set:
+  // "section [DrillPP1] of <configuration file>".
+  std::string SettingsPlace() const;
 
   // Why the driver could not write this attempt's output (a machine that
   // cannot reach a position); empty while the output is sound.
@@ -148,6 +155,9 @@ class DrillPostProcessor {
   // 1 when the job was written or nothing was to be written (not queued, no
   // program ID, no queue file); 0 after a reported failure.
   int QueueEntryResult() const { return queueEntryResult_; }
+  // Why no job names the tape EndPostProcess wrote (the status line says
+  // it); empty when its job was queued.
+  const std::string& NoJobReason() const { return noJobReason_; }
   // Gives up the tape of a failed attempt: nothing is written, an existing
   // tape stays as it was.
   void DiscardTape();
@@ -272,6 +282,7 @@ class DrillPostProcessor {
   bool queueJob_ = false;
   bool replaceDeclined_ = false;
   int queueEntryResult_ = 1;
+  std::string noJobReason_;
   std::string outputFailure_;
 };
 

@@ -20,6 +20,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 constexpr const char* kQueueFailedText = "Can't add the tape %s to the job queue\n%s\n%s";
+constexpr const char* kToJobqueueNotTicked = "To Jobqueue was not ticked";
 
 }  // namespace
 
@@ -87,8 +88,7 @@ int DrillPostProcessor::IsProgIDQueued(std::string_view id) {
   if (file.empty()) return 0;
   char value[256] = {};
   if (ReadIniValue(queueName_, id, "", value, sizeof value, file) <= 0) return 0;
-  std::string_view text(value);
-  return text.size() >= tapePath_.size() && EqualsAsciiNoCase(text.substr(0, tapePath_.size()), tapePath_) ? 0 : 1;
+  return JobNamesTape(value, tapePath_) ? 0 : 1;
 }
 
 std::string DrillPostProcessor::JobQueueValue(std::string* error) {
@@ -117,29 +117,38 @@ int DrillPostProcessor::WriteTapeAndJob() {
     CheckedMessage(TapeCloseErrorText(ENOENT, tapePath_), "Post Processing", MB_OK);
     return 0;
   }
+  // A queue file on a drive that is not there cannot be locked: nothing is
+  // written, as a job there may name the tape, and the box names the drive.
+  const std::filesystem::path queueFile = JobQueueHostPath();
+  if (const std::string missing = QueueDriveMissingText(jobQueueFile_, tapePath_); !missing.empty()) {
+    CheckedMessage(missing, "Post Processing", MB_OK | MB_ICONSTOP);
+    return 0;
+  }
   TapeWithJob post;
   post.tapeFile = *target;
   post.tapeBytes = tape_;
   post.tapePath = tapePath_;
-  // A site without a job queue file takes no job; anything else in its
-  // place that cannot take it is told, as a file that refuses it, and so
-  // is a drive of the job queue file that is not there: the tape is
-  // written all the same, as no job can name it there.
-  const std::filesystem::path queueFile = JobQueueHostPath();
-  std::string refusal = DriveProblemText(jobQueueFile_);
-  if (refusal.empty()) post.queueFile = queueFile;
+  post.queueFile = queueFile;
   post.queue = queueName_;
   post.job = std::string(StoredIniKey(progID_));
   post.transactionLog = PostTransactionLogFile();
+  // A site without a job queue file takes no job; anything else in its
+  // place that cannot take it is told, as a file that refuses it.
   std::error_code ec;
-  const bool noQueueFile =
-      refusal.empty() && (post.queueFile.empty() || std::filesystem::symlink_status(post.queueFile, ec).type() ==
-                                                        std::filesystem::file_type::not_found);
+  const bool noQueueFile = post.queueFile.empty() || std::filesystem::symlink_status(post.queueFile, ec).type() ==
+                                                         std::filesystem::file_type::not_found;
   const bool queued = queueJob_ && progIDSet_ && !noQueueFile;
   // An entry no reader could find again is refused before anything is
   // written; the tape is written all the same.
-  if (queued && refusal.empty()) JobQueueValue(&refusal);
+  std::string refusal;
+  if (queued) JobQueueValue(&refusal);
   post.queueJob = queued && refusal.empty();
+  // Why no job will name the tape, when none will.
+  noJobReason_ = noQueueFile ? kNoJobQueueFileReason
+                 : !queueJob_ ? kToJobqueueNotTicked
+                 : !progIDSet_ ? kNoProgramIdReason
+                 : !post.queueJob ? kJobNotQueuedReason
+                              : "";
   const TapeWithJobOutcome outcome = WriteTapeWithJob(post, [this](const std::string& question) {
     return CheckedMessage(question, "Post Processing", kTapeReplaceQuestionStyle) == IDYES;
   });
@@ -170,6 +179,7 @@ int DrillPostProcessor::WriteTapeAndJob() {
         return 0;
       }
       queueEntryResult_ = QueueFailed(why);
+      noJobReason_ = kJobNotQueuedReason;
       return 1;
     }
     case TapeWithJobResult::kWritten:

@@ -58,6 +58,14 @@ double DrillPostProcessor::ReadSectionNumber(std::string_view key, std::string_v
   return StrToDoubleC(Cut(ReadSectionText(key, defaultValue), 79));
 }
 
+std::string DrillSettingsPlace(int ppNumber, const std::filesystem::path& configurationFile) {
+  return FormatC("section [DrillPP%d] of %s", ppNumber, configurationFile.string().c_str());
+}
+
+std::string DrillPostProcessor::SettingsPlace() const {
+  return DrillSettingsPlace(ppNumber_, env_.configurationFile);
+}
+
 void DrillPostProcessor::ReadDrillPPSettings(int n) {
   ppNumber_ = n;
   auto text = [&](const char* key, const char* def) { return Cut(ReadSectionText(key, def), 79); };

@@ -2,11 +2,13 @@
 // the auxiliary copy.
 
 #include "common/device/tape_close_text.h"
+#include "common/settings/job_queue_value.h"
 #include "common/model/element.h"
 #include "common/paths/data_paths.h"
 #include "design/drill/drill_post_processor.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/path_name.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/fs/win_path.h"
 #include "platform/fs/write_protection.h"
@@ -67,14 +69,19 @@ int DrillPostProcessor::OpenTapeFile(HWND owner) {
       return 0;
     }
     // The tape is created when the run ends well; here its folder must be
-    // there to take it, and a tape there may be written over.
+    // there to take it, and a tape there may be written over: a plain file
+    // this user may write, not a link or a folder.
     for (;;) {
       auto folder = ResolveWinPath(FolderOf(tapePath_));
       auto tape = ResolveWinPath(tapePath_);
       std::error_code ec;
-      if (folder && std::filesystem::is_directory(*folder, ec) && !(tape && IsWriteProtected(*tape))) break;
-      int answer = CheckedMessage(FormatC("Can't open file\n%s", tapePath_.c_str()), kOpenTapeCaption,
-                                  MB_ABORTRETRYIGNORE | MB_ICONSTOP);
+      if (folder && std::filesystem::is_directory(*folder, ec) &&
+          !(tape && (IsLinkOrNotAFile(*tape) || IsWriteProtected(*tape)))) {
+        break;
+      }
+      std::string text = FormatC("Can't open file\n%s", tapePath_.c_str());
+      if (tape) text = WithLinkOrNotAFileLine(text, *tape);
+      int answer = CheckedMessage(text, kOpenTapeCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP);
       if (answer == kAnswerAbort) return 0;
     }
     tape_.clear();
@@ -208,9 +215,17 @@ int DrillPostProcessor::EndPostProcess() {
   int result = 1;
   replaceDeclined_ = false;
   queueEntryResult_ = 1;
+  noJobReason_.clear();
   if (fileFlag != 0 && tapeOpen_) {
     result = WriteTapeAndJob();
-    if (!replaceDeclined_) ShowStatus(FormatC("Post processed component to %s", tapePath_.c_str()));
+    const std::string processed = FormatC("Post processed component to %s", tapePath_.c_str());
+    if (replaceDeclined_) {
+      // Nothing was written: the run asks for another name.
+    } else if (result != 0 && !noJobReason_.empty()) {
+      ShowStatus(FormatC(kTapeWithoutJobFormat, processed.c_str(), noJobReason_.c_str()));
+    } else {
+      ShowStatus(processed);
+    }
   } else {
     ShowStatus("Post processing completed");
   }
@@ -251,8 +266,9 @@ int DrillPostProcessor::CreateAuxiliaryTape() {
     std::string error;
     auto target = IsSafePathName(name) ? ResolveWinPath(auxiliaryPath_) : std::nullopt;
     if (target && WriteFileAtomically(*target, copy, &error)) return 1;
-    if (CheckedMessage(FormatC("Can't create file\n%s", auxiliaryPath_.c_str()), kAuxCaption,
-                       MB_ABORTRETRYIGNORE | MB_ICONSTOP) == kAnswerAbort) {
+    std::string text = FormatC("Can't create file\n%s", auxiliaryPath_.c_str());
+    if (target) text = WithLinkOrNotAFileLine(text, *target);
+    if (CheckedMessage(text, kAuxCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP) == kAnswerAbort) {
       return 0;
     }
   }

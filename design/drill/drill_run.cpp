@@ -10,6 +10,7 @@
 #include "common/model/element.h"
 #include "common/model/tolerances.h"
 #include "design/drill/clamping.h"
+#include "design/drill/drill_drivers.h"
 #include "design/drill/spindles.h"
 #include "design/drill/tool_paths.h"
 #include "design/drill/tool_stations.h"
@@ -27,14 +28,17 @@ void SetLastDrillPP(Element* component, int ppNumber) {
   if (description != nullptr) description->spare[0] = static_cast<std::uint32_t>(ppNumber);
 }
 
-void CollectComponentHoles(DrillJob& job, const Element* component) {
+void CollectComponentHoles(DrillJob& job, const Element* component, const DrillPostProcessor* pp) {
   for (const Element* member = component->cmp.first; member != nullptr; member = member->next) {
     if (member->kind != kComponentElemKind || member->cmpElem.role != kRoleHoleSet) continue;
     const Element* set = member->cmpElem.target;
     if (set == nullptr) continue;
+    const HoleSetParams& p = set->set.params;
+    const bool tapped = p.holeKind == kRoundHole && p.hole.round.markOnly == 0 && p.hole.round.tapped != 0;
+    const double tapDrill = tapped && pp != nullptr ? TapDrillForThread(*pp, p.hole.round.diameter) : 0;
     int index = 0;
     for (const Element* hole = set->set.first; hole != nullptr; hole = hole->next) {
-      if (IsHoleExcluded(set, ++index) == 0) AddHoleToJob(job, set, hole);
+      if (IsHoleExcluded(set, ++index) == 0) AddHoleToJob(job, set, hole, tapDrill);
     }
   }
 }
@@ -112,6 +116,22 @@ void WriteDrillOutput(DrillJob& job, DrillPostProcessor& pp) {
 
 namespace {
 
+// Gives back the number the options dialog reserved for the tape, as no
+// tape took it (the dialog then proposes it again): the line that says so
+// after a newline, or empty when none was given back.
+std::string GiveBackProgramNumber(DrillRunChoice& choice) {
+  if (!choice.reservedProgId.reserved) return {};
+  ReleaseProgID(choice.reservedProgId);
+  if (choice.reservedProgId.reserved) return {};
+  return "\n" + GivenBackProgIDText(choice.progID);
+}
+
+// Says on the status line that the reserved number was given back.
+void GiveBackProgramNumberAndSay(DrillRunChoice& choice, DrillRunServices& s) {
+  const std::string givenBack = GiveBackProgramNumber(choice);
+  if (!givenBack.empty()) s.ShowStatusText(givenBack.substr(1));
+}
+
 // How an attempt at the tape ended.
 enum class Attempt {
   kWritten,   // the tape was produced
@@ -123,7 +143,7 @@ enum class Attempt {
 // One attempt at the component's tape with the chosen post-processor: the
 // job, its tools, clamps, spindles and paths, the output, the tape with its
 // job, the printout and the preview.
-Attempt PostTape(HWND window, DesignDatabase& design, Element* component, const DrillRunChoice& choice,
+Attempt PostTape(HWND window, DesignDatabase& design, Element* component, DrillRunChoice& choice,
                  DrillRunServices& s) {
   DrillPostProcessor& pp = *choice.pp;
   if (pp.OpenTapeFile(window) == 0) return Attempt::kStopped;
@@ -135,7 +155,7 @@ Attempt PostTape(HWND window, DesignDatabase& design, Element* component, const 
   DrillJob job;
   InitDrillJob(job);
   SetDatum(job, DrillingDatum(*component));
-  CollectComponentHoles(job, component);
+  CollectComponentHoles(job, component, &pp);
 
   const HoleCheck check = CheckHoles(job, pp);
   if (check.clampWarning && !check.limitsExceeded) {
@@ -155,7 +175,8 @@ Attempt PostTape(HWND window, DesignDatabase& design, Element* component, const 
     if (!failed) {
       std::vector<ToolStationEntry> stations =
           ReadToolStations(pp.Environment().configurationFile, FormatC("DrillPP%d", pp.GetPPNumber()));
-      failed = AssignToolStations(job, std::move(stations), pp.TypeCode(), pp.GetPPNumber()) == 0;
+      failed = AssignToolStations(job, std::move(stations), pp.TypeCode(), pp.GetPPNumber(),
+                                  pp.Environment().configurationFile) == 0;
     }
     if (!failed) {
       Status(s, "Allocating Clamping Regions...");
@@ -171,7 +192,8 @@ Attempt PostTape(HWND window, DesignDatabase& design, Element* component, const 
     pp.DiscardTape();
     s.SetWaitCursor(false);
     s.ShowStatusText(kPostProcessFailure);
-    s.ShowMessageBox(check.limitsExceeded ? std::string(kLimitsExceeded) : !refusal.empty() ? refusal : job.message,
+    s.ShowMessageBox((check.limitsExceeded ? std::string(kLimitsExceeded) : !refusal.empty() ? refusal : job.message) +
+                         GiveBackProgramNumber(choice),
                      kPostProcessingCaption, MB_OK | MB_ICONSTOP);
     FreeDrillJob(job);
     s.EndWindowDrawing(window);
@@ -185,20 +207,13 @@ Attempt PostTape(HWND window, DesignDatabase& design, Element* component, const 
   s.SetWaitCursor(false);
   Status(s, "Generating Output...");
 
-  bool printing = false;
-  if (choice.toPrinter) {
-    RemoveFromActiveSet(nullptr, design, component);
-    printing = s.StartDrillPrintJob(window, design, component, pp);
-    AddToActiveSet(nullptr, design, component, false);
-  }
   WriteDrillOutput(job, pp);
   if (!pp.OutputFailure().empty()) {
     // The machine cannot drill what was written: nothing is kept and the
     // user chooses again.
     pp.DiscardTape();
-    if (printing) s.EndDrillPrintJob(window);
     s.ShowStatusText(kPostProcessFailure);
-    s.ShowMessageBox(pp.OutputFailure(), kPostProcessingCaption, MB_OK | MB_ICONSTOP);
+    s.ShowMessageBox(pp.OutputFailure() + GiveBackProgramNumber(choice), kPostProcessingCaption, MB_OK | MB_ICONSTOP);
     FreeDrillJob(job);
     s.EndWindowDrawing(window);
     return Attempt::kFailed;
@@ -206,17 +221,23 @@ Attempt PostTape(HWND window, DesignDatabase& design, Element* component, const 
   // The tape and its job, in one step.
   const bool written = pp.EndPostProcess() != 0;
   if (pp.ReplaceDeclined()) {
-    if (printing) s.EndDrillPrintJob(window);
     FreeDrillJob(job);
     s.EndWindowDrawing(window);
     return Attempt::kDeclined;
   }
   if (written) pp.CreateAuxiliaryTape();
-  if (printing) {
-    s.DrawPathPreview(true, job, pp);
-    s.PrintToolTable(job, pp);
-    if (choice.programOutput) s.PrintTapeListing(pp);
-    s.EndDrillPrintJob(window);
+  // Paper belongs to a tape in place: printed once the tape is written, and
+  // after every question of the run.
+  if (written && choice.toPrinter) {
+    RemoveFromActiveSet(nullptr, design, component);
+    const bool printing = s.StartDrillPrintJob(window, design, component, pp);
+    AddToActiveSet(nullptr, design, component, false);
+    if (printing) {
+      s.DrawPathPreview(true, job, pp);
+      s.PrintToolTable(job, pp);
+      if (choice.programOutput) s.PrintTapeListing(pp);
+      s.EndDrillPrintJob(window);
+    }
   }
   s.DrawPathPreview(false, job, pp);
   s.EndWindowDrawing(window);
@@ -236,7 +257,7 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
     DrillRunChoice choice = s.RunOptionsDialog(window, component);
     if (choice.interrupted) {
       s.RefreshDisplay(window);
-      s.ShowWarning(kRunInterrupted);
+      s.ShowWarning(kRunInterrupted + GiveBackProgramNumber(choice));
       choice.pp.reset();
       return finish(0);
     }
@@ -247,16 +268,19 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
     if (!HasToolStation(
             ReadToolStations(chosen.Environment().configurationFile, FormatC("DrillPP%d", chosen.GetPPNumber())))) {
       s.ShowStatusText(kPostProcessFailure);
-      s.ShowMessageBox(FormatC(kNoToolStationsFormat, chosen.GetPPNumber()), kPostProcessingCaption,
-                       MB_OK | MB_ICONSTOP);
+      s.ShowMessageBox(NoToolStationsText(chosen.GetPPNumber(), chosen.Environment().configurationFile) +
+                           GiveBackProgramNumber(choice),
+                       kPostProcessingCaption, MB_OK | MB_ICONSTOP);
       continue;
     }
     // The depths follow the component's plate type: a design that knows
-    // its plate (a DSTV file's) says when they differ.
+    // its plate (a DSTV file's) says when they differ. Yes drills the
+    // other plate's depths: No is the default.
     if (design.plateThickness > 0 && std::fabs(chosen.Thickness() - design.plateThickness) >= kThicknessTolerance &&
         s.ShowMessageBox(FormatC(kPlateThicknessQuestion, component->name.c_str(), chosen.Thickness(),
                                  design.plateThickness),
-                         kPostProcessingCaption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+                         kPostProcessingCaption, kPlateThicknessQuestionStyle) != IDYES) {
+      GiveBackProgramNumberAndSay(choice, s);
       continue;
     }
     Attempt attempt = PostTape(window, design, component, choice, s);
@@ -272,6 +296,7 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
     }
     choice.pp.reset();
     if (attempt == Attempt::kWritten) return finish(1);
+    GiveBackProgramNumberAndSay(choice, s);
     if (attempt == Attempt::kStopped) return finish(0);
   }
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "common/settings/program_id_counter.h"
 #include "design/drill/drill_job.h"
 #include "design/drill/drill_post_processor.h"
 
@@ -25,6 +26,9 @@ struct DrillRunChoice {
   bool programOutput = false;
   // Whether the tape's job goes to the machine's queue.
   bool toJobqueue = false;
+  // The number the options dialog reserved from the site's counter for the
+  // tape, when the tape takes it: given back when no tape does.
+  ProgramIdCounter reservedProgId;
   // Makes the chosen machine's post-processor anew, for a post that goes on
   // under a tape name typed after the replace question; none when it
   // cannot be made.
@@ -65,8 +69,10 @@ class DrillRunServices : public DrillPostUi {
 int GetLastDrillPP(const Element* component);
 void SetLastDrillPP(Element* component, int ppNumber);
 
-// Adds every included hole of the component's hole sets to the job.
-void CollectComponentHoles(DrillJob& job, const Element* component);
+// Adds every included hole of the component's hole sets to the job; a
+// tapped hole is bored at the tap drill the machine's tapping table gives
+// for its thread (TapDrillForThread), without a machine at its thread's size.
+void CollectComponentHoles(DrillJob& job, const Element* component, const DrillPostProcessor* pp = nullptr);
 
 // Drives the post-processor through the job in the fixed order: program
 // start, one SetupTool per tool, then per clamping region, region tool, hit
@@ -100,6 +106,8 @@ inline constexpr const char* kPostProcessFailure = "Post Process Failure!";
 inline constexpr const char* kPlateThicknessQuestion =
     "%s is drilled for a %g mm plate (its plate type), but the design's plate is %g mm thick.\n"
     "Post it all the same?";
+// Yes drills the depths of another plate: No is the default button.
+inline constexpr unsigned kPlateThicknessQuestionStyle = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
 // Said when the configuration names no drilling machine at all.
 inline constexpr const char* kNoDrillMachines = "No drilling post processors are configured\nAbandoning Post Processing";
 

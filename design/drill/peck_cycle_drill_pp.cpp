@@ -1,8 +1,6 @@
-// The peck-cycle dialect (queue "NUM") and the feed table it shares with the
-// conversational dialect.
+// The peck-cycle dialect (queue "NUM").
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "common/model/tolerances.h"
 #include "design/drill/drill_drivers.h"
@@ -30,50 +28,6 @@ constexpr int kDwellCycle = 82;
 constexpr int kDrillCycle = 81;
 
 }  // namespace
-
-namespace {
-
-struct FeedRow {
-  double diameter = 0, feed = 0;
-};
-
-// The rows "<key>1", "<key>2", ... ("diameter, feed") up to the first one
-// missing; a row without a feed has feed 0.
-std::vector<FeedRow> ReadFeedRows(const DrillPostProcessor& pp, const char* key) {
-  std::vector<FeedRow> rows;
-  for (int row = 1;; ++row) {
-    const std::string text = pp.ReadSectionText(FormatC("%s%d", key, row), "");
-    if (text.empty()) return rows;
-    std::size_t used = 0;
-    FeedRow r;
-    r.diameter = StrToDoubleC(text, &used);
-    const std::size_t comma = text.find(',', used);
-    if (comma != std::string::npos) r.feed = StrToDoubleC(std::string_view(text).substr(comma + 1));
-    rows.push_back(r);
-  }
-}
-
-}  // namespace
-
-double FeedForDiameter(const DrillPostProcessor& pp, double d) {
-  double previousDiameter = 0, previousFeed = 0;
-  for (const FeedRow& r : ReadFeedRows(pp, "Feedrate")) {
-    if (std::fabs(r.diameter - d) < kCoincidenceTolerance) return r.feed;
-    if (r.diameter > d) {
-      return previousFeed + (r.feed - previousFeed) * (d - previousDiameter) / (r.diameter - previousDiameter);
-    }
-    previousDiameter = r.diameter;
-    previousFeed = r.feed;
-  }
-  return 0;
-}
-
-double TapFeedForDiameter(const DrillPostProcessor& pp, double d) {
-  for (const FeedRow& r : ReadFeedRows(pp, "TapFeedrate")) {
-    if (std::fabs(r.diameter - d) < kCoincidenceTolerance) return r.feed;
-  }
-  return 0;
-}
 
 PeckCycleDrillPP::PeckCycleDrillPP(DrillPostEnvironment env) : DrillPostProcessor(std::move(env)) {
   queueName_ = "NUM";
@@ -131,8 +85,7 @@ std::string PeckCycleDrillPP::CannotMake(int type, double size1, double size2) c
   if (cannot.empty()) cannot = DrillPostProcessor::CannotMake(type, size1, size2);
   // The peck and dwell cycles carry the tool's feed.
   if (cannot.empty() && (type == kHoleTool || type == kCSinkTool) && !(FeedForDiameter(*this, size1) > 0)) {
-    cannot = FormatC("has no feed for a %g mm %s in its feed table", size1,
-                     type == kHoleTool ? "drill" : "countersink");
+    cannot = NoFeedFor(*this, FormatC("a %g mm %s", size1, type == kHoleTool ? "drill" : "countersink"));
   }
   return cannot;
 }

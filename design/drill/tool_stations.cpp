@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/model/tolerances.h"
+#include "design/drill/drill_post_processor.h"
 #include "platform/profile/profile.h"
 #include "platform/text/c_locale.h"
 #include "platform/text/whole_number.h"
@@ -265,11 +266,23 @@ int MatchByPosition(DrillJob& job, const std::vector<ToolStationEntry>& table, b
 
 }  // namespace
 
+std::string NoToolStationsText(int ppNumber, const std::filesystem::path& configurationFile) {
+  return FormatC("No tool stations are set up for drilling post processor %d.\n", ppNumber) + "Set them in " +
+         DrillSettingsPlace(ppNumber, configurationFile) +
+         ": ToolStations=<number of stations>, and ToolStation1= up to ToolStation<number>=, each "
+         "<station>,<sequence>,<kind>,<tool type>,<size 1>,<size 2>,<angle>,<corner>: the number the machine knows "
+         "the station by; 0 to match tools by what they are, or the tool's place in the tool order; 0 when the "
+         "station holds its own tool only, 1 when it also takes one tool that has no station of its own, 2 when it "
+         "takes any number of those; then the type (0 Mark, 1 Centre, 2 Hole, 3 C/Sink, 4 Tap, 5 Slot, 6 Rect, "
+         "7 C/Rect, 8 F/Rect) and the sizes of the station's own tool.";
+}
+
 bool HasToolStation(const std::vector<ToolStationEntry>& stations) {
   return std::any_of(stations.begin(), stations.end(), [](const ToolStationEntry& e) { return !e.empty; });
 }
 
-int AssignToolStations(DrillJob& job, std::vector<ToolStationEntry> stations, int typeCode, int ppNumber) {
+int AssignToolStations(DrillJob& job, std::vector<ToolStationEntry> stations, int typeCode, int ppNumber,
+                       const std::filesystem::path& configurationFile) {
   bool hasMark = false;
   for (DrillTool* t = job.firstOrdered; t != nullptr; t = t->orderedNext) hasMark = hasMark || t->type == kMarkTool;
   const bool markSharing = typeCode == 2 && job.toolCount > 1 && hasMark;
@@ -279,7 +292,11 @@ int AssignToolStations(DrillJob& job, std::vector<ToolStationEntry> stations, in
     if (!e.empty) table.push_back(e);
   }
   if (table.empty()) {
-    SetJobMessage(job, FormatC(kNoToolStationsFormat, ppNumber));
+    // The job's message is short: the run names every field before it
+    // makes a job (NoToolStationsText).
+    SetJobMessage(job, FormatC("No tool stations are set up for drilling post processor %d.\nSet ToolStations= and "
+                               "ToolStation1= up to ToolStation<number>= in %s.",
+                               ppNumber, DrillSettingsPlace(ppNumber, configurationFile).c_str()));
     return 0;
   }
   if (markSharing) --job.toolCount;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,8 +36,9 @@ std::vector<ToolStationEntry> ReadToolStations(const std::filesystem::path& file
 // Whether the table holds a station a tool can be given (an entry of all
 // zeros, a missing one, holds nothing).
 bool HasToolStation(const std::vector<ToolStationEntry>& stations);
-// The message of a machine without a usable station, with its number.
-inline constexpr const char* kNoToolStationsFormat = "No tool stations are set up for drilling post processor %d.";
+// The message of a machine without a usable station: its number, and the
+// keys to set with their form, in the machine's section of the file.
+std::string NoToolStationsText(int ppNumber, const std::filesystem::path& configurationFile);
 
 // Why tools found no station: the count, then the tools by type and size
 // and the two ways on.
@@ -54,7 +56,9 @@ int OrderTools(DrillJob& job);
 
 // Gives every tool its station. `typeCode` 2 (the Fagor driver) lets a Mark
 // tool share the station of the tool after it. 0 with the job's message set
-// when a tool finds no station or when no usable station is configured.
-int AssignToolStations(DrillJob& job, std::vector<ToolStationEntry> stations, int typeCode, int ppNumber);
+// when a tool finds no station or when no usable station is configured (in
+// section DrillPP<ppNumber> of `configurationFile`, which it names).
+int AssignToolStations(DrillJob& job, std::vector<ToolStationEntry> stations, int typeCode, int ppNumber,
+                       const std::filesystem::path& configurationFile);
 
 }  // namespace korv

@@ -34,6 +34,34 @@ void DstvImporter::WarnHoleOffFrontView(const DstvFields& fields) {
   if (fields.flags[2] == 's') ReportDstvProblem(kDstvCountersinkFront);
 }
 
+std::string DstvImporter::HoleNotInPlate(const DstvFields& fields) const {
+  const char type = fields.flags[2];
+  const char shape = fields.flags[4];
+  const double d = fields.values[2];
+  const double depth = fields.values[3];
+  if (type == 's' && header_.thickness > 0 && depth > header_.thickness + kCoincidenceTolerance) {
+    return FormatC(kDstvCountersinkTooDeepFormat, depth, header_.thickness);
+  }
+  const double across = std::min(header_.length, header_.width);
+  if (type == 's' && across > 0 && d + 2 * depth > across + kCoincidenceTolerance) {
+    return FormatC(kDstvCountersinkTooWideFormat, d + 2 * depth, across);
+  }
+  if (type == ' ' && shape == 'l') {
+    const bool slot = std::fabs(fields.values[5]) <= kCoincidenceTolerance;
+    if (slot ? !(fields.values[4] > kCoincidenceTolerance) : (fields.values[4] < 0 || fields.values[5] < 0)) {
+      return kDstvSlotNoLength;
+    }
+  }
+  if (header_.length > 0 && header_.width > 0) {
+    const Point& p = current_;
+    if (p.x < -kCoincidenceTolerance || p.y < -kCoincidenceTolerance || p.x > header_.length + kCoincidenceTolerance ||
+        p.y > header_.width + kCoincidenceTolerance) {
+      return FormatC(kDstvHoleOffPlateFormat, p.x, p.y, header_.length, header_.width);
+    }
+  }
+  return {};
+}
+
 void DstvImporter::ReadHole(const DstvFields& fields) {
   const char type = fields.flags[2];
   const char shape = fields.flags[4];

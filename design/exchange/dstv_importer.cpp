@@ -364,6 +364,10 @@ void DstvImporter::ProcessDstvData(const std::string& line) {
     current_ = point;
     // Said of the file's hole, whether it becomes a hole set or a drawing.
     WarnHoleOffFrontView(fields);
+    if (const std::string cannot = HoleNotInPlate(fields); !cannot.empty()) {
+      ReportDstvProblem(cannot.c_str());
+      return;
+    }
     if (drilling_) {
       ReadHole(fields);
     } else {

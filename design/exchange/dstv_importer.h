@@ -46,6 +46,14 @@ inline constexpr char kDstvUnknownDrilling[] = "Unknown drilling type. The item 
 inline constexpr char kDstvCountersinkNoDepth[] = "Countersink without a depth. The item will be ignored.";
 inline constexpr char kDstvBlindSlot[] =
     "A slot is made through the plate only, not to a depth. The item will be ignored.";
+// Hole lines that cannot be made in their plate.
+inline constexpr char kDstvCountersinkTooDeepFormat[] =
+    "Countersink %g mm deep in a %g mm plate: it would go through. The item will be ignored.";
+inline constexpr char kDstvCountersinkTooWideFormat[] =
+    "Countersink mouth of %g mm is wider than the %g mm plate. The item will be ignored.";
+inline constexpr char kDstvSlotNoLength[] = "Slot of zero or negative length. The item will be ignored.";
+inline constexpr char kDstvHoleOffPlateFormat[] =
+    "Hole at X %g Y %g lies off the %g x %g mm plate. The item will be ignored.";
 inline constexpr char kDstvTextFront[] = "Warning: Text can only be applied to the front view.";
 inline constexpr char kDstvShortText[] = "Insufficient marking data. The item will be ignored.";
 inline constexpr char kDstvMarkingFront[] = "Warning: Line marking can only be applied to the front view.";
@@ -111,6 +119,10 @@ class DstvImporter : public Importer {
   bool CheckView(DstvFields& fields);
   // Punch marks and countersinks belong on the front view.
   void WarnHoleOffFrontView(const DstvFields& fields);
+  // Why the hole line cannot be made in the header's plate (a countersink
+  // deeper or wider than the plate, a slot of no length, a hole off the
+  // plate); empty when it can, or when the header gives no plate.
+  std::string HoleNotInPlate(const DstvFields& fields) const;
   void ReadHole(const DstvFields& fields);
   void AddDstvHoleToSet(const HoleSetParams& params, const Point& position);
   void DrawDstvHole(const DstvFields& fields);

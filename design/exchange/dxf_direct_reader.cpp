@@ -113,7 +113,12 @@ bool DxfImporter::ProcessDirectPair() {
     }
     if (pair.code == 2 && EqualsNoCase(pair.text, "BLOCKS")) s.inBlocks = true;
     if (pair.code == 9) s.headerVariable = pair.text;
-    if (pair.code == 70 && s.headerVariable == "$INSUNITS") s.insunits = pair.Short();
+    if (pair.code == 70 && s.headerVariable == "$INSUNITS") {
+      // The header comes before any entity: everything the drawing makes
+      // is converted from its units to millimetres.
+      s.insunits = pair.Short();
+      s.build.Transforms().SetUnitScale(DxfMillimetresPerUnit(s.insunits));
+    }
     return true;
   }
   if (pair.code == 2) {

@@ -120,7 +120,18 @@ void DxfArc::CreateDirect(DxfDirectBuild& direct) const {
     t.x = -t.x;
     std::swap(s, t);
   }
-  if (Finite(s) && Finite(t)) CreateArcThreePoints(direct.build.Design(), c, s, t, r);
+  // In millimetres, when the drawing's units are others.
+  const DxfTransformStack& unit = direct.build.Transforms();
+  c = unit.TransformPoint(c);
+  s = unit.TransformPoint(s);
+  t = unit.TransformPoint(t);
+  const double radius = unit.TransformLength(r);
+  if (!Finite(s) || !Finite(t)) return;
+  if (!DrawingPointInRange(c) || !DrawingPointInRange(s) || !DrawingPointInRange(t) || !DrawingValueInRange(radius)) {
+    direct.build.LeftOut().Add(DxfLeftOutReason::OutOfRange);
+    return;
+  }
+  CreateArcThreePoints(direct.build.Design(), c, s, t, radius);
 }
 
 void DxfEllipse::CreateElement(DxfBuild& build) const {
@@ -167,13 +178,17 @@ double DxfText::DirectHeight() const { return heightGiven_ ? kDxfTextHeightFacto
 
 void DxfText::CreateDirect(DxfDirectBuild& direct) const {
   if (text_.empty()) return;
-  AddDxfText(direct.build.Design(), DirectText(), point_, DirectHeight(), DegreesToRadians(rotation_));
+  const DxfTransformStack& unit = direct.build.Transforms();
+  AddDxfText(direct.build.Design(), DirectText(), unit.TransformPoint(point_), unit.TransformLength(DirectHeight()),
+             DegreesToRadians(rotation_));
 }
 
 void DxfMText::CreateDirect(DxfDirectBuild& direct) const {
-  const double height = DirectHeight();
-  if (!text_.empty() && Finite(point_) && std::isfinite(height)) {
-    CreateText(direct.build.Design(), DirectText(), point_, height, 0.0, nullptr);
+  const DxfTransformStack& unit = direct.build.Transforms();
+  const Point at = unit.TransformPoint(point_);
+  const double height = unit.TransformLength(DirectHeight());
+  if (!text_.empty() && Finite(at) && std::isfinite(height)) {
+    CreateText(direct.build.Design(), DirectText(), at, height, 0.0, nullptr);
   }
 }
 

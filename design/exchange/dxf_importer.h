@@ -43,7 +43,8 @@ inline constexpr char kDxfFlattenText[] =
 // 3D lines and polylines a hair off the drawing's plane, laid flat: "Laid
 // flat: 1 3D polyline (heights 0.48 to 0.49)."
 inline constexpr char kDxfLaidFlatFormat[] = "Laid flat: %s.";
-inline constexpr char kDxfUnitsFormat[] = "The drawing's units are %s; its numbers are read as millimetres.";
+// The drawing's units and the factor its sizes were multiplied by.
+inline constexpr char kDxfUnitsFormat[] = "The drawing's units are %s: its sizes were converted to millimetres (times %s).";
 // Lines of values the import uses (geometry, layer and block names, texts
 // it makes) longer than the reader takes, their rest dropped: "Read in
 // part: 1 line longer than 256 characters (line 40)."

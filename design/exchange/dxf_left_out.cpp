@@ -42,14 +42,43 @@ void AddCount(std::int64_t& to, std::int64_t count) {
 // these many decimals tell apart.
 constexpr int kMostHeightDecimals = 4;
 
-// $INSUNITS 1 to 24; 4 is millimetres.
-constexpr const char* kUnitNames[] = {
-    nullptr,         "inches",           "feet",          "miles",           nullptr,
-    "centimetres",   "metres",           "kilometres",    "microinches",     "mils",
-    "yards",         "angstroms",        "nanometres",    "microns",         "decimetres",
-    "decametres",    "hectometres",      "gigametres",    "astronomical units", "light years",
-    "parsecs",       "US survey feet",   "US survey inches", "US survey yards", "US survey miles",
+// $INSUNITS 0 to 24: each unit's name and its length in millimetres; 0
+// (no units) and 4 (millimetres) have no name, as their numbers are taken
+// as they stand.
+struct DxfUnit {
+  const char* name;
+  double millimetres;
 };
+constexpr DxfUnit kUnits[] = {
+    {nullptr, 1.0},
+    {"inches", 25.4},
+    {"feet", 304.8},
+    {"miles", 1609344.0},
+    {nullptr, 1.0},
+    {"centimetres", 10.0},
+    {"metres", 1000.0},
+    {"kilometres", 1e6},
+    {"microinches", 25.4e-6},
+    {"mils", 0.0254},
+    {"yards", 914.4},
+    {"angstroms", 1e-7},
+    {"nanometres", 1e-6},
+    {"microns", 1e-3},
+    {"decimetres", 100.0},
+    {"decametres", 1e4},
+    {"hectometres", 1e5},
+    {"gigametres", 1e12},
+    {"astronomical units", 1.495978707e14},
+    {"light years", 9.4607304725808e18},
+    {"parsecs", 3.0856775814913673e19},
+    {"US survey feet", 1200.0 / 3937.0 * 1000.0},
+    {"US survey inches", 1000.0 / 39.37},
+    {"US survey yards", 3600.0 / 3937.0 * 1000.0},
+    {"US survey miles", 6336000.0 / 3937.0 * 1000.0},
+};
+constexpr int kUnitCount = static_cast<int>(sizeof kUnits / sizeof kUnits[0]);
+
+const DxfUnit* UnitOf(int insunits) { return insunits > 0 && insunits < kUnitCount ? &kUnits[insunits] : nullptr; }
 
 std::atomic<std::int64_t> gKindComparisons{0};
 
@@ -142,8 +171,13 @@ std::string DxfLeftOut::DescribeLaidFlat() const {
 }
 
 const char* DxfUnitsName(int insunits) {
-  constexpr int kNames = static_cast<int>(sizeof kUnitNames / sizeof kUnitNames[0]);
-  return insunits > 0 && insunits < kNames ? kUnitNames[insunits] : nullptr;
+  const DxfUnit* unit = UnitOf(insunits);
+  return unit != nullptr ? unit->name : nullptr;
+}
+
+double DxfMillimetresPerUnit(int insunits) {
+  const DxfUnit* unit = UnitOf(insunits);
+  return unit != nullptr ? unit->millimetres : 1.0;
 }
 
 }  // namespace korv

@@ -8,8 +8,8 @@
 // the drawing's (their extrusion not along z), runs of vertices that no
 // polyline holds, and inserts of blocks the file does not define; what it
 // laid flat, with the heights it took them from; and the drawing's units
-// when its header names units other than millimetres (its numbers are read
-// as millimetres all the same).
+// when its header names units other than millimetres, which its numbers
+// are converted from.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -84,5 +84,8 @@ class DxfLeftOut {
 // The units a drawing's $INSUNITS names, or null for millimetres, for
 // unitless drawings and for numbers the header variable does not define.
 const char* DxfUnitsName(int insunits);
+// How many millimetres one of those units is; 1 where DxfUnitsName gives
+// none.
+double DxfMillimetresPerUnit(int insunits);
 
 }  // namespace korv

@@ -241,7 +241,7 @@ std::string DxfImporter::DescribeLeftOut() const {
   }
   if (const char* units = DxfUnitsName(read_->insunits)) {
     if (!text.empty()) text += "\n";
-    text += FormatC(kDxfUnitsFormat, units);
+    text += FormatC(kDxfUnitsFormat, units, FormatC("%.10g", DxfMillimetresPerUnit(read_->insunits)).c_str());
   }
   if (!read_->cutLines.Empty()) {
     if (!text.empty()) text += "\n";

@@ -19,12 +19,12 @@ void DxfTransformStack::PushInsertFrame(const DxfInsertFrame& f) {
     m.b = -m.b;
     m.tx = -m.tx;
   }
-  if (composed_.empty()) {
+  if (composed_.empty() && !scaled_) {
     composed_.push_back(m);
     return;
   }
-  // The outer frames act after this one.
-  const Affine& o = composed_.back();
+  // The outer frames, and the unit's scale, act after this one.
+  const Affine& o = Top();
   Affine r;
   r.a = o.a * m.a + o.b * m.c;
   r.b = o.a * m.b + o.b * m.d;
@@ -36,29 +36,34 @@ void DxfTransformStack::PushInsertFrame(const DxfInsertFrame& f) {
   composed_.push_back(r);
 }
 
+void DxfTransformStack::SetUnitScale(double millimetresPerUnit) {
+  unit_ = Affine{};
+  unit_.a = unit_.d = unit_.length = millimetresPerUnit;
+  scaled_ = millimetresPerUnit != 1.0;
+}
+
 void DxfTransformStack::PopInsertFrame() {
   if (!composed_.empty()) composed_.pop_back();
 }
 
 Point DxfTransformStack::TransformPoint(const Point& p) const {
-  if (composed_.empty()) return p;
-  const Affine& m = composed_.back();
+  if (Identity()) return p;
+  const Affine& m = Top();
   return {m.a * p.x + m.b * p.y + m.tx, m.c * p.x + m.d * p.y + m.ty};
 }
 
 Point DxfTransformStack::TransformVector(const Point& v) const {
-  if (composed_.empty()) return v;
-  const Affine& m = composed_.back();
+  if (Identity()) return v;
+  const Affine& m = Top();
   return {m.a * v.x + m.b * v.y, m.c * v.x + m.d * v.y};
 }
 
 double DxfTransformStack::TransformLength(double length) const {
-  return composed_.empty() ? length : length * composed_.back().length;
+  return Identity() ? length : length * Top().length;
 }
 
 bool DxfTransformStack::Mirrored() const {
-  if (composed_.empty()) return false;
-  const Affine& m = composed_.back();
+  const Affine& m = Top();
   return m.a * m.d - m.b * m.c < 0.0;
 }
 

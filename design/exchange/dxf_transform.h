@@ -6,7 +6,9 @@
 // first (so circles, arcs and ellipses are made from the images of their
 // half-diameters); text heights take the product of the x scales'
 // magnitudes; a stack with an odd number of mirroring frames (a negative
-// scale product) reverses the turning sense of arcs and ellipses.
+// scale product) reverses the turning sense of arcs and ellipses. Below
+// every frame lies the drawing's unit: a drawing whose header names its
+// units other than millimetres is scaled to millimetres on the way out.
 #include <vector>
 
 #include "common/model/point.h"
@@ -29,8 +31,10 @@ class DxfTransformStack {
  public:
   void PushInsertFrame(const DxfInsertFrame& frame);
   void PopInsertFrame();
-  bool Empty() const { return composed_.empty(); }
   int Depth() const { return static_cast<int>(composed_.size()); }
+  // Millimetres per drawing unit, applied after every frame; set before
+  // the first frame is pushed.
+  void SetUnitScale(double millimetresPerUnit);
 
   Point TransformPoint(const Point& p) const;
   // The direction of a vector after the frames (no translation).
@@ -46,6 +50,12 @@ class DxfTransformStack {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     double length = 1;
   };
+  // The map of no frame: the unit's scale alone.
+  const Affine& Top() const { return composed_.empty() ? unit_ : composed_.back(); }
+  // No frame and millimetres: points stay exactly as read.
+  bool Identity() const { return composed_.empty() && !scaled_; }
+  Affine unit_;
+  bool scaled_ = false;
   std::vector<Affine> composed_;
 };
 

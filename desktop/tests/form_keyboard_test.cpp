@@ -147,14 +147,16 @@ TEST_F(JobQueueKeysTest, AJobIsAddedWithAltATabAndEnter) {
   Tabs(1);
   input().Type("NEW.TAP");
   ASSERT_TRUE(ClosedByKey("Return", kAddJob, main.title));
-  EXPECT_TRUE(WaitFor([&] { return JobLine("42").rfind("42=c:\\nest\\user\\prod\\job1\\tape\\NEW.TAP, 3,", 0) == 0; }))
-      << "the queue file holds: " << Read(QueueFile());
+  // The Burny queue's numbers are eight digits, zero-padded.
+  EXPECT_TRUE(WaitFor([&] {
+    return JobLine("00000042").rfind("00000042=c:\\nest\\user\\prod\\job1\\tape\\NEW.TAP, 3,", 0) == 0;
+  })) << "the queue file holds: " << Read(QueueFile());
 
   input().Key("Up");
   ASSERT_NE(WindowByKey("alt+d", kDeleteJobs).id, 0u);
   ASSERT_TRUE(ClosedByKey("Escape", kDeleteJobs, main.title));
   EXPECT_NE(JobLine("00000002"), "") << "Esc deleted the job";
-  EXPECT_NE(JobLine("42"), "");
+  EXPECT_NE(JobLine("00000042"), "");
 }
 
 // Four Burny jobs and a TNC queue beside them. Tab to the job list and the

@@ -6,6 +6,9 @@
 // corner and recent nests when it ends, whichever ends last. The DNC server
 // of the shop-floor PC then serves both tapes to a Burny control on its
 // serial line, byte for byte as posted, and logs them on the shared drive.
+// Where each workstation is run by a user of its own, in the shop's group,
+// the second programmer opens the nest the first made and posts it again
+// under the tape name the first used.
 
 // The nesting program's headers before the X headers, whose macros (Status)
 // clash with them.
@@ -21,9 +24,13 @@
 #include <sstream>
 #include <string>
 
-#include "desktop/desktop_fixture.h"
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "desktop/nest_desktop.h"
 #include "desktop/wait_for.h"
 #include "e2e/burny_control.h"
+#include "platform/testing/as_user.h"
 #include "platform/testing/pseudo_terminal.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/ansi_case.h"
@@ -69,7 +76,7 @@ std::string StartCorner(const std::string& settings) {
   return LineWith(settings, "start=") == "start=left" ? "left" : "right";
 }
 
-class SharedInstallationTest : public DesktopTest {
+class SharedInstallationTest : public NestDesktopTest {
  protected:
   fs::path Shared() const { return fs::path(ScratchDir()) / "network" / "n"; }
   fs::path Root() const { return Shared() / "nest"; }
@@ -88,6 +95,36 @@ class SharedInstallationTest : public DesktopTest {
                                Shared().string(), station, Windows(station)},
                               {}, &said);
     ASSERT_EQ(code, 0) << said;
+  }
+
+  // The drive as a shop shares it: its group (the shop's) writes it, and
+  // what is made in it gets that group; the folders on the way to it are
+  // passed through by everyone.
+  void MakeSharedDrive() {
+    fs::create_directories(Shared());
+    for (fs::path up = Shared(); up != fs::path(ScratchDir()).parent_path(); up = up.parent_path()) {
+      fs::permissions(up, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    }
+    ASSERT_EQ(chown(Shared().c_str(), 0, testing::kShopGroup), 0);
+    fs::permissions(Shared(), fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                                  fs::perms::others_exec | fs::perms::set_gid);
+  }
+
+  // A workstation whose user is `user`: its Windows folder and its own
+  // folder of the data tree are that user's.
+  void GiveWorkstation(const std::string& station, const testing::OtherUser& user) {
+    for (const fs::path& top : {fs::path(Windows(station)), Root() / "stations" / station}) {
+      ASSERT_EQ(chown(top.c_str(), user.uid, user.gid), 0) << top;
+      for (const auto& entry : fs::recursive_directory_iterator(top)) {
+        ASSERT_EQ(lchown(entry.path().c_str(), user.uid, user.gid), 0) << entry.path();
+      }
+    }
+  }
+
+  // The owner of `file`; -1 while it is not there.
+  static long OwnerOf(const fs::path& file) {
+    struct stat st {};
+    return stat(file.c_str(), &st) == 0 ? static_cast<long>(st.st_uid) : -1;
   }
 
   // A nest of the demo's parts saved under `name` and never posted: it
@@ -234,6 +271,104 @@ TEST_F(SharedInstallationTest, TwoWorkstationsPostToOneQueueThatTheDncServerServ
       return BytesNow(Root() / "YARLOW.LOG").find(std::string("Sent Program ") + id) != std::string::npos;
     })) << BytesNow(Root() / "YARLOW.LOG");
   }
+}
+
+// The first programmer makes a nest and posts it to the job queue; the
+// second, another user of the shop's group with a stricter umask, opens
+// that nest, then posts a nest of its own under the tape name the first
+// one's post used: the post asks whether to replace the tape the first
+// programmer's job names, as it asks of a tape of the programmer's own,
+// and Yes replaces it.
+TEST_F(SharedInstallationTest, TheSecondProgrammerOpensTheFirstsNestAndPostsUnderItsTapeName) {
+  if (!testing::CanActAsOtherUsers()) {
+    GTEST_SKIP() << "runs only as root, able to become other users: the two workstations are run by two of them";
+  }
+  constexpr const char* kOpenNestCaption = "Open Nest";
+  constexpr const char* kOpenTapeCaption = "Open Tape File";
+  // The question is the program's own box; "Can't open file" the post's.
+  constexpr const char* kReplaceCaption = kMessageTitle;
+  constexpr int kTapeName = 140;
+  ASSERT_NO_FATAL_FAILURE(MakeSharedDrive());
+  ASSERT_NO_FATAL_FAILURE(MakeWorkstation("design1"));
+  ASSERT_NO_FATAL_FAILURE(GiveWorkstation("design1", testing::kFirstShopUser));
+  ASSERT_NO_FATAL_FAILURE(MakeWorkstation("design2"));
+  ASSERT_NO_FATAL_FAILURE(GiveWorkstation("design2", testing::kSecondShopUser));
+  const fs::path nest = NestFolder() / "H1.NST";
+  const fs::path tape = TapeFolder() / "H1.TAP";
+  const auto post = [&](const std::string& tapeName) {
+    ASSERT_NO_FATAL_FAILURE(Menu("n", "p"));
+    const TopWindow options = WaitForWindow(kOptionsTitle);
+    ASSERT_NE(options.id, 0u);
+    ASSERT_TRUE(WaitForActive(kOptionsTitle)) << Diagnose();
+    if (!tapeName.empty()) {
+      ClickTemplateControl(options, kLibrary, kOptionsTemplate, kTapeName);
+      input().Key("ctrl+a");
+      input().Type(tapeName);
+    }
+    input().Key("Return");
+  };
+
+  // The first programmer's new nest with a hanger on it, posted to the job
+  // queue under its own name and saved.
+  ChildProcess* first = nullptr;
+  ASSERT_NO_FATAL_FAILURE(
+      StartOnNewNest("h1", [&] { first = &StartOnAs(testing::kFirstShopUser, Windows("design1"), "pellion"); }));
+  ASSERT_NO_FATAL_FAILURE(AddComponentAt("hanger", 1000, 300));
+  ASSERT_NO_FATAL_FAILURE(post(""));
+  ASSERT_NO_FATAL_FAILURE(BackInMain(kOptionsTitle));
+  std::string firstJob;
+  ASSERT_TRUE(WaitFor([&] { return !(firstJob = LineWith(BytesNow(Queue()), "\\TAPE\\H1.TAP,", true)).empty(); }))
+      << "no job for the first post\n" << Diagnose();
+  // The job is written first, then the tape put in place.
+  EXPECT_TRUE(WaitFor([&] { return OwnerOf(tape) == static_cast<long>(testing::kFirstShopUser.uid); }))
+      << "the first programmer's tape is not there\n" << Diagnose();
+  // Saved once the post is over, holding its number.
+  ASSERT_TRUE(WaitForKeysIn(main_)) << Diagnose();
+  input().Key("ctrl+s");
+  ASSERT_TRUE(WaitFor([&] {
+    const std::string bytes = BytesNow(nest);
+    return OwnerOf(nest) == static_cast<long>(testing::kFirstShopUser.uid) &&
+           bytes.size() > nestfile::header::kProgramId && bytes[nestfile::header::kProgramId] != '\0';
+  })) << "the first programmer's nest was not saved\n" << Diagnose();
+  input().Key("alt+F4");
+  ASSERT_TRUE(first->WaitForExit(kWindowWaitMs)) << "the first nesting program did not end\n" << Diagnose();
+
+  // The second programmer opens it: the nest is shown, with no "Can't
+  // open file".
+  StartOnAs(testing::kSecondShopUser, Windows("design2"), "pellion", {"n:\\nest\\user\\prod\\job1\\nest\\h1.nst"});
+  main_ = NestWindow("h1.nst");
+  ASSERT_NE(main_.id, 0u);
+  ASSERT_TRUE(WaitFor([&] { return DrawnPlate().has_value() || FindWindow(display(), kOpenNestCaption); }))
+      << Diagnose();
+  ASSERT_FALSE(FindWindow(display(), kOpenNestCaption).has_value()) << "the nest did not open\n" << Diagnose();
+  ASSERT_TRUE(WaitForKeysIn(main_)) << Diagnose();
+
+  // A nest of the second programmer's own, posted under the first one's
+  // tape name: the question whether to replace the tape the first
+  // programmer's job names, not "Can't open file".
+  ASSERT_NO_FATAL_FAILURE(OpenNewNest("h2"));
+  ASSERT_NO_FATAL_FAILURE(AddComponentAt("hanger", 500, 300));
+  ASSERT_NO_FATAL_FAILURE(post("H1"));
+  std::string asked;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const char* caption : {kReplaceCaption, kOpenTapeCaption}) {
+      if (FindWindow(display(), caption)) asked = caption;
+    }
+    return !asked.empty();
+  })) << "no question came\n" << Diagnose();
+  ASSERT_EQ(asked, kReplaceCaption) << Diagnose();
+  ASSERT_TRUE(WaitForActive(kReplaceCaption)) << Diagnose();
+  ExpectScreenMatches(WaitForWindow(kReplaceCaption), "pellion_tape_of_another_programmer");
+  input().Key("alt+y");
+  EXPECT_TRUE(WaitFor([&] { return OwnerOf(tape) == static_cast<long>(testing::kSecondShopUser.uid); }))
+      << "the tape was not replaced\n" << Diagnose();
+  std::string secondJob;
+  EXPECT_TRUE(WaitFor([&] {
+    secondJob = LineWith(BytesNow(Queue()), "\\TAPE\\H1.TAP,", true);
+    return !secondJob.empty() && secondJob != firstJob;
+  })) << "the second post's job is not queued\n" << BytesNow(Queue());
+  EXPECT_EQ(BytesNow(Queue()).find(firstJob), std::string::npos) << "the replaced tape's job is still queued\n"
+                                                                  << BytesNow(Queue());
 }
 
 }  // namespace

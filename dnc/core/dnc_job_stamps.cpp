@@ -9,14 +9,25 @@
 // stamped and kept: it is tried on until it is written (and logged as
 // stamped late) or the server ends, which names it. The stamp says which
 // tapes were cut, so none is ever dropped while it could still be written.
+//
+// The job is read, judged and stamped under the file's lock in one step:
+// a post may remove the job, or give its number to another tape, while the
+// stamp waits. Only a job that still names the very file that was sent is
+// stamped, its count taken on from what the file holds then; a job
+// removed or changed meanwhile is left as the other program left it.
 #include <algorithm>
+#include <cerrno>
 
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/dnc_text.h"
 #include "dnc/core/port_files.h"
+#include "jobqueue/store/job_entry.h"
 #include "platform/clock/clock.h"
 #include "platform/forms/runtime/job_line.h"
 #include "platform/forms/runtime/runtime_errors.h"
+#include "platform/fs/file_identity.h"
+#include "platform/fs/named_file.h"
+#include "platform/fs/spare_descriptor.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
@@ -25,27 +36,59 @@ namespace korv {
 namespace {
 // The pause between two tries of the job queue file.
 constexpr int kStampRetryMs = 200;
+
+// What the job's line, read under the lock, says of the stamp.
+enum class SentJobNow { kSame, kRemoved, kNamesAnotherTape, kCannotTell };
+
+// What the job's line `current`, read under the lock, says of the stamp of
+// the tape file `sent`.
+SentJobNow SentJobNowOf(const std::optional<std::string>& current, const std::optional<FileIdentity>& sent) {
+  if (!current) return SentJobNow::kRemoved;
+  // The file the job's path names now, found as a tape is found to be sent
+  // (however it is spelt), is the very file that was sent, not another put
+  // in its place since.
+  errno = 0;
+  const std::optional<std::filesystem::path> host = ResolveDrivePath(JobValueTapePath(*current));
+  const std::optional<FileIdentity> named = host ? IdentityOfFile(*host) : std::nullopt;
+  if (!named && SpareDescriptor::OutOfDescriptors(errno)) return SentJobNow::kCannotTell;
+  return sent && named == sent ? SentJobNow::kSame : SentJobNow::kNamesAnotherTape;
+}
+
+// The job's line with the stamp, built from the line `current` the file
+// holds: `sends` more transmissions, stamped `time`.
+std::string StampedLine(const std::string& current, long sends, const std::string& time) {
+  const ParsedJobValue parsed = ParseJobValue(current);
+  std::optional<std::string_view> avlName;
+  if (parsed.dirType == kJobDirAvl) avlName = parsed.avlName;
+  return JobLineValue(JobValueTapePath(current), parsed.transmissions + sends, time, avlName);
+}
+
 }  // namespace
 
 void DncServer::StampJob(const JobStamp& job, int16_t port) {
   LocalDateTime t = LocalNow();
-  std::string stamp = FormatC("%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute, t.second);
-  long count = job.transmissions + 1;
-  // The same job sent again while its last stamp still waits for the file:
-  // the file does not hold that count yet, so the new stamp builds on it
-  // (and one logged as kept is logged as stamped once it is).
-  bool kept = false;
+  PendingStamp stampNow{.queue = job.queue,
+                        .key = job.key,
+                        .time = FormatC("%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute,
+                                        t.second),
+                        .sends = 1,
+                        .sentTape = job.sentTape,
+                        .retriesLeft = kLargeIniRetries,
+                        .port = port,
+                        .kept = false};
+  // The same tape of the same job sent again while its last stamp still
+  // waits for the file: the file does not hold that send yet, so the new
+  // stamp counts both (and one logged as kept is logged as stamped once it
+  // is). A stamp of another tape keeps its own turn.
   for (auto it = pendingStamps_.begin(); it != pendingStamps_.end(); ++it) {
-    if (EqualsAsciiNoCase(it->queue, job.queue) && EqualsAsciiNoCase(it->key, job.key)) {
-      count = std::max(count, it->count + 1);
-      kept = it->kept;
+    if (EqualsAsciiNoCase(it->queue, job.queue) && EqualsAsciiNoCase(it->key, job.key) &&
+        it->sentTape == job.sentTape) {
+      stampNow.sends += it->sends;
+      stampNow.kept = it->kept;
       pendingStamps_.erase(it);
       break;
     }
   }
-  std::string value = JobLineValue(job.tapePath, count, stamp,
-                                   job.hasAvlName ? std::optional<std::string_view>(job.avlName) : std::nullopt);
-  PendingStamp stampNow{job.queue, job.key, value, count, kLargeIniRetries, port, kept};
   // Only this stamp is tried now; those already waiting keep their turn.
   if (TryStamp(stampNow) != StampTry::kWaiting) return;
   pendingStamps_.push_back(stampNow);
@@ -54,11 +97,39 @@ void DncServer::StampJob(const JobStamp& job, int16_t port) {
 
 std::string DncServer::StampName(const PendingStamp& pending) const { return pending.queue + "/" + pending.key; }
 
+DncServer::StampUpdate DncServer::UpdateStamp(LargeIni& ini, const PendingStamp& pending, int retriesLeft,
+                                              bool* busy) {
+  std::optional<SentJobNow> now;
+  LargeIni::LockedStep step;
+  step.decide = [&](const std::optional<std::string>& current, std::string_view) {
+    now = SentJobNowOf(current, pending.sentTape);
+    return *now == SentJobNow::kSame;
+  };
+  ini.TryUpdateKeyWithin(
+      pending.queue, pending.key,
+      [&](const std::optional<std::string>& current) { return StampedLine(*current, pending.sends, pending.time); },
+      step, state_.JobQueueFile, retriesLeft, busy);
+  if (!now || *now == SentJobNow::kSame) return StampUpdate::kTried;
+  if (*now == SentJobNow::kCannotTell) return StampUpdate::kCannotTell;
+  LogTransaction(pending.port, std::string(*now == SentJobNow::kRemoved ? "Job Not Stamped, Job Removed.. "
+                                                                        : "Job Not Stamped, Job Names Another Tape.. ") +
+                                   StampName(pending));
+  return StampUpdate::kJobChanged;
+}
+
 DncServer::StampTry DncServer::TryStamp(PendingStamp& pending) {
   LargeIni& ini = pending.kept ? quietIni_ : ini_;
   bool busy = false;
-  ini.TryLWPPIni(pending.queue, pending.key, pending.value, state_.JobQueueFile, pending.kept ? 1 : pending.retriesLeft,
-                 &busy);
+  const StampUpdate update = UpdateStamp(ini, pending, pending.kept ? 1 : pending.retriesLeft, &busy);
+  if (update == StampUpdate::kJobChanged) {
+    ForgetToldKinds("stamp ");
+    return StampTry::kJobChanged;
+  }
+  if (update == StampUpdate::kCannotTell) {
+    lastStampError_ = kErrTooManyFiles;
+    CountStampTry(pending);
+    return StampTry::kWaiting;
+  }
   if (ini.lastWriteSucceeded()) {
     if (pending.kept) LogTransaction(pending.port, "Job Stamped Late.. " + StampName(pending));
     ForgetToldKinds("stamp ");
@@ -111,15 +182,12 @@ void DncServer::FlushPendingStamps() {
   // until the file fails once; the stamps after that get one quiet try each.
   bool writable = true;
   for (const PendingStamp& pending : pendingStamps_) {
-    bool written;
-    if (writable) {
-      ini_.LWPPIni(pending.queue, pending.key, pending.value, state_.JobQueueFile);
-      written = writable = ini_.lastWriteSucceeded();
-    } else {
-      bool busy = false;
-      quietIni_.TryLWPPIni(pending.queue, pending.key, pending.value, state_.JobQueueFile, 0, &busy);
-      written = quietIni_.lastWriteSucceeded();
-    }
+    bool busy = false;
+    LargeIni& ini = writable ? ini_ : quietIni_;
+    const StampUpdate update = UpdateStamp(ini, pending, 0, writable ? nullptr : &busy);
+    if (update == StampUpdate::kJobChanged) continue;
+    const bool written = update == StampUpdate::kTried && ini.lastWriteSucceeded();
+    writable = writable && written;
     if (written) {
       if (pending.kept) LogTransaction(pending.port, "Job Stamped Late.. " + StampName(pending));
       continue;

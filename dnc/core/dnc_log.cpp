@@ -18,9 +18,9 @@ namespace {
 
 constexpr const char* kServerPrefix = "DNC SERVER 3.07: ";
 constexpr size_t kTraceLineLength = 50;
-// Why the log was not written when something other than a file stands in
-// its place.
-constexpr const char* kLogNotAFile = "Not a file";
+// Why the log was not written when a link or something other than a file
+// stands in its place, and what to do: the lines wait for a file there.
+constexpr const char* kLogNotAFile = "A link or not a plain file: remove it";
 
 }  // namespace
 
@@ -98,8 +98,9 @@ void DncServer::WriteLogLine(int16_t port, const std::string& text) {
 
 void DncServer::HoldLogLine(const std::string& line, const std::string& date) {
   const int error = errno;
-  // A named pipe, a device or a folder in the log's place is refused, never
-  // waited on or written into; the lines wait for a file there.
+  // A link, a named pipe, a device or a folder in the log's place is
+  // refused, never followed, waited on or written into; the lines wait for
+  // a file there.
   const std::string cause = logNotAFile_ ? std::string(kLogNotAFile) : std::string(std::strerror(error));
   TellStandardError("log " + (logNotAFile_ ? cause : std::to_string(error)), -1,
                     "**** Transaction Log Not Written (" + cause + "), Lines Kept Until It Can Be: " + LogFilePath());

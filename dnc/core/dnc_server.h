@@ -32,6 +32,7 @@
 #include "dnc/core/dnc_host.h"
 #include "dnc/core/dnc_state.h"
 #include "jobqueue/store/large_ini.h"
+#include "platform/fs/file_identity.h"
 #include "platform/fs/spare_descriptor.h"
 #include "platform/comm/tcp_socket.h"
 #include "platform/events/event_loop.h"
@@ -420,10 +421,20 @@ class DncServer {
   void StampJob(const JobStamp& job, int16_t port);
   void WritePendingStamps();
   struct PendingStamp;
-  enum class StampTry { kWritten, kWaiting, kRefused };
+  enum class StampTry { kWritten, kWaiting, kRefused, kJobChanged };
   // One try without waiting. Refused: the job queue writer will never take
-  // this stamp (logged for its port).
+  // this stamp (logged for its port). Job changed: under the lock the job
+  // was found removed or naming another tape than the one sent, and is
+  // left as it is (logged).
   StampTry TryStamp(PendingStamp& pending);
+  // Writes the stamp through `ini` when, under the job queue file's lock,
+  // the job still names the tape that was sent (tries and waits as
+  // LargeIni::TryUpdateKeyWithin's). Tried: `ini` says how it went. Job changed:
+  // the job was left alone, which is logged for the stamp's port. Cannot
+  // tell: the tape's path could not be followed for want of descriptors,
+  // and nothing was written.
+  enum class StampUpdate { kTried, kJobChanged, kCannotTell };
+  StampUpdate UpdateStamp(LargeIni& ini, const PendingStamp& pending, int retriesLeft, bool* busy);
   // A try that found the file not writable (lastStampError_ says why):
   // past its tries the stamp is logged as kept, and the failure is told.
   void CountStampTry(PendingStamp& pending);
@@ -604,10 +615,14 @@ class DncServer {
   std::function<int16_t(int16_t, int16_t)> batch_;
   std::function<void(bool)> systemCheck_;
 
-  // Job stamps that could not be written yet, oldest first.
+  // Job stamps that could not be written yet, oldest first. The job's line
+  // is built when the stamp is written, from the line the file holds then.
   struct PendingStamp {
-    std::string queue, key, value;
-    long count = 0;
+    std::string queue, key;
+    std::string time;  // when the tape was sent, as the line's stamp
+    // How many sends of the same tape the stamp counts.
+    long sends = 1;
+    std::optional<FileIdentity> sentTape;
     // Tries left before the stamp is logged as kept; each is logged as the
     // queue writer logs its own retries.
     int retriesLeft = 0;

@@ -18,6 +18,7 @@
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/file_identity.h"
 #include "platform/forms/runtime/runtime_errors.h"
 #include "platform/fs/path_name.h"
 #include "platform/fs/regular_file.h"
@@ -190,11 +191,7 @@ int16_t DncServer::GetProgram(std::string& programName, const std::string& queue
     // A job queue file that could not be read (its error is logged) does
     // not say the program is missing.
     if (value.empty()) return ini_.errorCount() > 0 ? kProgramFileError : kProgramNotInQueue;
-    ParsedJobValue parsed = ParseJobValue(value);
     tapePath = JobValueTapePath(value);
-    job.transmissions = parsed.transmissions;
-    job.hasAvlName = parsed.dirType == kJobDirAvl;
-    if (job.hasAvlName) job.avlName = std::move(parsed.avlName);
     job.fromQueue = true;
     job.queue = queueName;
     job.key = programName;
@@ -223,6 +220,8 @@ int16_t DncServer::GetProgram(std::string& programName, const std::string& queue
     }
     std::error_code ec;
     std::filesystem::remove(*output, ec);
+    // The tape the filter reads is the one sent.
+    job.sentTape = IdentityOfFile(*tape);
     std::vector<std::string> args(words.begin() + 1, words.end());
     args.push_back("-I" + tape->string());
     args.push_back("-O" + output->string());
@@ -312,6 +311,10 @@ int16_t DncServer::OpenProgram(int16_t n, const std::string& openPath, const Job
     }
     return kProgramFileError;
   }
+  JobStamp sent = job;
+  // The file itself, as opened: a tape put in its place meanwhile was not
+  // sent.
+  if (job.fromQueue && !sent.sentTape) sent.sentTape = IdentityOfOpenFile(opened.file);
   auto file = std::make_unique<PortFile>();
   file->file = opened.file;
   files_[static_cast<size_t>(n)] = std::move(file);
@@ -321,7 +324,7 @@ int16_t DncServer::OpenProgram(int16_t n, const std::string& openPath, const Job
     ReadTapeLine(n, header);
   }
   // Counted only once the tape (or the filter's output) is open.
-  if (job.fromQueue) StampJob(job, n);
+  if (job.fromQueue) StampJob(sent, n);
   return n;
 }
 

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/file_identity.h"
 #include "platform/process/process.h"
 
 namespace korv {
@@ -43,9 +45,9 @@ struct JobStamp {
   std::string queue;
   std::string key;
   std::string tapePath;
-  long transmissions = 0;
-  bool hasAvlName = false;
-  std::string avlName;
+  // The tape file sent (the filter's input for a filtered tape): the job is
+  // stamped only while it still names this file.
+  std::optional<FileIdentity> sentTape;
 };
 
 // An output filter started for a port.

@@ -8,6 +8,7 @@
 #include "formshared/text_procedures.h"
 #include "jobqueue/store/job_entry.h"
 #include "jobqueue/store/job_queue_store.h"
+#include "jobqueue/store/prog_id_form.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/forms/app.h"
 #include "platform/forms/runtime/date_time.h"
@@ -47,10 +48,6 @@ bool IsFile(const std::string& winPath) {
   auto host = ResolveProgramPath(winPath);
   std::error_code ec;
   return host && std::filesystem::is_regular_file(*host, ec);
-}
-
-int ReadNumber(const std::string& section, const char* key, const char* fallback, const std::filesystem::path& file) {
-  return AtoiIntC(TrimApiBuffer(GetPrivateProfileString(section, key, fallback, file)));
 }
 
 }  // namespace
@@ -144,7 +141,10 @@ FrmEdit::FrmEdit(EditorContext& context) : Form("frmEdit"), context_(context) {
     SetScreenMousePointer(kPointerDefault);
   };
   cmdAutoAssign.OnClick = [this] {
-    txtJobName.SetText(std::to_string(GetNextProgID(*context_.store)));
+    // The number in the form the queue's machine asks for it.
+    const std::string number = std::to_string(GetNextProgID(*context_.store));
+    const ProgIdForm form = ReadProgIdForm(context_.settingsFile, context_.store->currentQueue);
+    txtJobName.SetText(InProgIdForm(number, form).value_or(number));
     context_.store->autoAssign = true;
   };
   cmdBrowse.OnClick = [this] { Browse(); };
@@ -220,23 +220,17 @@ bool FrmEdit::Validate() {
   if (txtJobName.Visible()) {
     std::string name = txtJobName.Text();
     if (name.empty()) return Fail("No Job Name Stated", txtJobName);
-    const std::string& section = store.currentQueue;
-    int numeric = ReadNumber(section, "ProgIDNumeric", "0", context_.settingsFile);
-    int length = ReadNumber(section, "ProgIDLen", "8", context_.settingsFile);
-    int pad = ReadNumber(section, "ProgIDPad", "0", context_.settingsFile);
-    int padChar = ReadNumber(section, "ProgIDPadChar", "48", context_.settingsFile);
-    bool invalid = name.empty() || static_cast<int>(name.size()) > length;
-    if (numeric == 1 && name.find_first_not_of("0123456789") != std::string::npos) invalid = true;
-    if (invalid) return Fail("Invalid Job Name", txtJobName);
-    if (pad == 1) {
-      while (static_cast<int>(name.size()) < length) name.insert(name.begin(), static_cast<char>(padChar));
-    }
+    const std::optional<std::string> formed =
+        InProgIdForm(name, ReadProgIdForm(context_.settingsFile, store.currentQueue));
+    if (!formed) return Fail("Invalid Job Name", txtJobName);
+    name = *formed;
     // A name the job queue file cannot hold as a key would be refused only
     // after the editor had closed with everything typed.
     if (!IsStorableJobName(name)) return Fail("Invalid Job Name", txtJobName);
     txtJobName.SetText(name);
     std::string existing;
     store.ini().LGPPIni(store.currentQueue, name, "", existing, 256, store.jobQueueFile());
+    context_.askedJobValue = existing;
     bool renamed = !context_.editing || !EqualsNoCase(name, context_.previousJobName);
     if (!existing.empty() && renamed) {
       int answer = MsgBox(name + " Already Exists - Overwrite?", kMsgYesNo | kMsgExclamation, context_.appTitle);

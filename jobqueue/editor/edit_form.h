@@ -30,6 +30,10 @@ struct EditorContext {
   bool tapeListStale = true;
   bool editing = false;
   std::string previousJobName;
+  // The job holding the name OK last checked, as the job queue file held it
+  // when the overwrite question was asked (empty: no job held the name).
+  // The caller writes the job only while the file still holds it so.
+  std::string askedJobValue;
   // The tape viewer as configured: looked up in the install folder.
   std::string viewerCommand = kTapeViewerCommand;
 };

@@ -6,6 +6,15 @@
 #include "platform/profile/profile.h"
 
 namespace korv {
+namespace {
+
+constexpr const char* kNothingDeletedText = "Nothing was deleted.";
+
+std::string TapeKeptText(const std::string& tapePath, const std::vector<QueuedJobName>& keptFor) {
+  return "The tape file " + tapePath + " was not deleted: it is queued as " + QueuedJobsText(keptFor) + ".";
+}
+
+}  // namespace
 
 FrmDelete::FrmDelete(JobQueueApp& app, FrmJobQueue& main) : Form("frmDelete"), app_(app), main_(main) {
   SetCaption("Delete");
@@ -69,6 +78,9 @@ void FrmDelete::ShowNextSelected() {
     return;
   }
   lblJob.SetCaption(list.List(position_));
+  // What the dialog shows is what Yes deletes: the job as the list showed
+  // it, read now if the list's format did not.
+  main_.ShownValue(JobNameOfLine(list.List(position_)));
 }
 
 bool FrmDelete::DeleteJobEntry() {
@@ -80,13 +92,34 @@ bool FrmDelete::DeleteJobEntry() {
     WritePrivateProfileString("JobQueue", "DeleteTapeFile", checked ? "True" : "False", app_.settings.file);
   }
   const std::string jobName = JobNameOfLine(list.List(position_));
-  std::string why;
-  if (!DeleteQueuedJob(store, jobName, checked == 1, &why)) {
-    MsgBox(JobNotDeletedText(jobName, why), kMsgOkOnly | kMsgExclamation, app_.windowTitle);
-    return false;
+  const std::string shown = main_.ShownValue(jobName);
+  const JobDeletion done = DeleteQueuedJob(store, jobName, shown, checked == 1);
+  switch (done.result) {
+    case JobDeletion::Result::kFailed:
+      MsgBox(JobNotDeletedText(jobName, done.why), kMsgOkOnly | kMsgExclamation, app_.windowTitle);
+      return false;
+    case JobDeletion::Result::kChanged: {
+      // The job as it now is takes the place of the one shown; a job gone
+      // leaves the list and the next selected one is asked about.
+      MsgBox(JobChangedText(jobName, store.currentQueue, shown, done.now, done.shownTapeNamedBy, kNothingDeletedText),
+             kMsgOkOnly | kMsgExclamation, app_.windowTitle);
+      const int line = main_.ShowJobAsItIs(position_, jobName, done.now, true);
+      if (line < 0) {
+        ShowNextSelected();
+      } else {
+        position_ = line;
+        lblJob.SetCaption(list.List(position_));
+      }
+      return false;
+    }
+    case JobDeletion::Result::kDeleted:
+      break;
   }
   list.RemoveItem(position_);
   main_.ShowJobCount();
+  if (done.tape == JobDeletion::Tape::kKept) {
+    MsgBox(TapeKeptText(done.tapePath, done.keptFor), kMsgOkOnly | kMsgInformation, app_.windowTitle);
+  }
   return true;
 }
 

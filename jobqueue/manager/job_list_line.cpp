@@ -46,7 +46,8 @@ std::string JobNameOfLine(std::string_view line) {
   return std::string(line.substr(first + 1, second - first - 1));
 }
 
-std::string JobListLineOf(JobQueueStore& store, std::string_view format, std::string_view line, bool wholeLine) {
+std::string JobListLineOf(JobQueueStore& store, std::string_view format, std::string_view line, bool wholeLine,
+                          std::string* shown) {
   std::string key, value;
   if (wholeLine) {
     size_t eq = line.find('=');
@@ -59,11 +60,18 @@ std::string JobListLineOf(JobQueueStore& store, std::string_view format, std::st
       value = TrimApiBuffer(value);
     }
   }
+  if (shown != nullptr) *shown = value;
   return FormatJobListLine(format, key, value);
 }
 
-std::vector<std::string> ReadQueueJobLines(JobQueueStore& store, std::string_view format, bool speedRead) {
+std::vector<std::string> ReadQueueJobLines(JobQueueStore& store, std::string_view format, bool speedRead,
+                                           std::map<std::string, std::string>* values) {
   std::vector<std::string> lines;
+  auto add = [&](std::string_view line, bool wholeLine) {
+    std::string value;
+    lines.push_back(JobListLineOf(store, format, line, wholeLine, &value));
+    if (values != nullptr) (*values)[UpperAscii(JobNameOfLine(lines.back()))] = value;
+  };
   if (!speedRead) {
     std::string keys;
     store.ini().LGPPIni(store.currentQueue, "", "", keys, 32000, store.jobQueueFile());
@@ -71,7 +79,7 @@ std::vector<std::string> ReadQueueJobLines(JobQueueStore& store, std::string_vie
     while (pos < keys.size() && keys[pos] != '\0') {
       size_t end = keys.find('\0', pos);
       if (end == std::string::npos) end = keys.size();
-      lines.push_back(JobListLineOf(store, format, keys.substr(pos, end - pos), false));
+      add(std::string_view(keys).substr(pos, end - pos), false);
       pos = end + 1;
     }
     return lines;
@@ -97,7 +105,7 @@ std::vector<std::string> ReadQueueJobLines(JobQueueStore& store, std::string_vie
     }
     if (!line.empty() && line[0] == '[') break;
     std::string trimmed = TrimApiBuffer(line);
-    if (!trimmed.empty() && trimmed[0] != ';') lines.push_back(JobListLineOf(store, format, trimmed, true));
+    if (!trimmed.empty() && trimmed[0] != ';') add(trimmed, true);
   }
   return lines;
 }

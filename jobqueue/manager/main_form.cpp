@@ -21,6 +21,8 @@ namespace korv {
 namespace {
 
 constexpr const char* kConvertEntry = " CONVERT";
+constexpr const char* kNothingEditedText = "Nothing was changed.";
+constexpr const char* kNothingAddedText = "Nothing was added.";
 constexpr int kConvertEntryLength = 8;
 
 class ComboListSink : public ListSink {
@@ -140,7 +142,9 @@ void FrmJobQueue::Start() {
   store.messages = &app_.messages;
   store.bindAvlTapeNames = [this] { return app_.avl.Bind(&app_.messages); };
   store.currentJob = ReadCurrentJob(s.file);
-  app_.currentDrive = store.currentJob.drive;
+  // A manager that has written no job yet (a new shop floor) offers the
+  // site's drive, DefaultDrive, whose data tree its first Add lists.
+  if (!store.currentJob.drive.empty()) app_.currentDrive = store.currentJob.drive;
   app_.editorContext.store = &store;
   app_.editorContext.settingsFile = s.file;
   app_.editorContext.appTitle = kManagerAppTitle;
@@ -180,8 +184,47 @@ void FrmJobQueue::LoadQueueJobs() {
   // queue's jobs, not pick and edit a job of the list about to go.
   PaintPending();
   lstJobs.Clear();
-  lstJobs.AddItems(ReadQueueJobLines(*app_.store, app_.settings.jobListFormat, app_.settings.speedRead));
+  shownValues_.clear();
+  lstJobs.AddItems(ReadQueueJobLines(*app_.store, app_.settings.jobListFormat, app_.settings.speedRead, &shownValues_));
   ShowJobCount();
+}
+
+void FrmJobQueue::AddJobLine(const std::string& jobName) {
+  std::string value;
+  lstJobs.AddItem(JobListLineOf(*app_.store, app_.settings.jobListFormat, jobName, false, &value));
+  shownValues_[UpperAscii(jobName)] = value;
+}
+
+std::string FrmJobQueue::ShownValue(const std::string& jobName) {
+  std::string& shown = shownValues_[UpperAscii(jobName)];
+  if (shown.empty()) {
+    JobQueueStore& store = *app_.store;
+    store.ini().LGPPIni(store.currentQueue, jobName, "", shown, 256, store.jobQueueFile());
+  }
+  return shown;
+}
+
+int FrmJobQueue::ShowJobAsItIs(int line, const std::string& jobName, const std::string& now, bool select) {
+  if (line >= 0 && line < lstJobs.ListCount()) lstJobs.RemoveItem(line);
+  if (now.empty()) {
+    shownValues_.erase(UpperAscii(jobName));
+    ShowJobCount();
+    return -1;
+  }
+  lstJobs.AddItem(JobListLineOf(*app_.store, app_.settings.jobListFormat, jobName + "=" + now, true));
+  shownValues_[UpperAscii(jobName)] = now;
+  const int index = JobLineIndex(jobName);
+  if (select && index >= 0) lstJobs.SetSelected(index, true);
+  ShowJobCount();
+  return index;
+}
+
+void FrmJobQueue::ShowChangedJob(const std::string& jobName, const std::string& shown, const std::string& now,
+                                 const char* nothingDone) {
+  SetScreenMousePointer(kPointerDefault);
+  MsgBox(JobChangedText(jobName, app_.store->currentQueue, shown, now, {}, nothingDone), kMsgOkOnly | kMsgExclamation,
+         app_.windowTitle);
+  ShowJobAsItIs(JobLineIndex(jobName), jobName, now, false);
 }
 
 void FrmJobQueue::ShowJobCount() { lblJobCount.SetCaption(std::to_string(lstJobs.ListCount())); }
@@ -243,12 +286,6 @@ JobEntry FrmJobQueue::EntryFromEditor(FrmEdit& editor) {
 
 // The list shows only what the machines can get: a job that did not reach
 // the file is reported and not listed.
-bool FrmJobQueue::StoreJob(JobEntry& entry, const std::string& replacing) {
-  std::string why;
-  const WriteJobResult result = WriteJobEntry(*app_.store, entry, replacing, &why);
-  return Stored(result, entry, why);
-}
-
 bool FrmJobQueue::Stored(WriteJobResult result, const JobEntry& entry, const std::string& why) {
   if (result != WriteJobResult::Written) {
     SetScreenMousePointer(kPointerDefault);
@@ -257,6 +294,22 @@ bool FrmJobQueue::Stored(WriteJobResult result, const JobEntry& entry, const std
   }
   app_.currentDrive = app_.store->currentJob.drive;
   return true;
+}
+
+bool FrmJobQueue::DecideInEditor(FrmEdit& editor, const char* nothingDone,
+                                 const std::function<bool(JobEntry& entry, AskedJob& asked)>& write) {
+  for (;;) {
+    editor.Show(kModal);
+    // Ended while the editor was up: what it holds was not confirmed.
+    if (Ended()) return false;
+    SetScreenMousePointer(kPointerHourglass);
+    if (editor.txtJobName.Text().empty()) return true;
+    JobEntry entry = EntryFromEditor(editor);
+    AskedJob asked;
+    asked.shown = app_.editorContext.askedJobValue;
+    if (!write(entry, asked)) return true;
+    ShowChangedJob(entry.jobName, asked.shown, asked.now, nothingDone);
+  }
 }
 
 void FrmJobQueue::AddJob() {
@@ -291,19 +344,20 @@ void FrmJobQueue::AddJob() {
   editor.SetCaption("Add Job Queue Entry");
   store.autoAssign = false;
   CentreForm(editor);
-  editor.Show(kModal);
-  // Ended while the editor was up: what it holds was not confirmed.
-  if (Ended()) return;
-  SetScreenMousePointer(kPointerHourglass);
   std::string added;
-  if (!editor.txtJobName.Text().empty()) {
-    JobEntry entry = EntryFromEditor(editor);
-    if (StoreJob(entry, {})) {
-      RemoveJobLine(entry.jobName);
-      lstJobs.AddItem(JobListLineOf(store, app_.settings.jobListFormat, entry.jobName, false));
-      ShowJobCount();
-      added = entry.jobName;
-    }
+  if (!DecideInEditor(editor, kNothingAddedText, [&](JobEntry& entry, AskedJob& asked) {
+        std::string why;
+        const WriteJobResult result = WriteAddedJobEntry(store, entry, asked, &why);
+        if (result == WriteJobResult::Changed) return true;
+        if (Stored(result, entry, why)) {
+          RemoveJobLine(entry.jobName);
+          AddJobLine(entry.jobName);
+          ShowJobCount();
+          added = entry.jobName;
+        }
+        return false;
+      })) {
+    return;
   }
   FocusJobList(added);
   SetScreenMousePointer(kPointerDefault);
@@ -313,6 +367,14 @@ bool FrmJobQueue::FillEditorFromJob(FrmEdit& editor, JobEntry& opened) {
   JobQueueStore& store = *app_.store;
   JobEntry job;
   job.jobName = app_.selectedJob;
+  // The job is edited only as the list showed it.
+  const std::string shown = ShownValue(job.jobName);
+  std::string now;
+  store.ini().LGPPIni(store.currentQueue, job.jobName, "", now, 256, store.jobQueueFile());
+  if (!SameJobAsShown(shown, now)) {
+    ShowChangedJob(job.jobName, shown, now, kNothingEditedText);
+    return false;
+  }
   if (!ReadJobEntry(store, job)) return false;
   editor.cmdAutoAssign.SetEnabled(false);
   editor.txtNoTx.SetText(std::to_string(job.transmissions));
@@ -349,22 +411,28 @@ void FrmJobQueue::EditJob() {
   std::string edited = app_.selectedJob;
   if (FillEditorFromJob(editor, opened)) {
     CentreForm(editor);
-    editor.Show(kModal);
-    if (Ended()) return;
-    SetScreenMousePointer(kPointerHourglass);
-    if (!editor.txtJobName.Text().empty()) {
-      JobEntry entry = EntryFromEditor(editor);
+    // A change to the edited job itself ends the edit; a rename over a job
+    // the user was asked about that changed meanwhile brings the editor back.
+    const bool open = DecideInEditor(editor, kNothingEditedText, [&](JobEntry& entry, AskedJob& renamedOver) {
       const std::string previous = app_.editorContext.previousJobName;
       std::string why;
-      const WriteJobResult result = WriteEditedJobEntry(store, opened, entry, previous, &why);
-      if (Stored(result, entry, why)) {
+      const std::string shown = ShownValue(previous);
+      const WriteJobResult result = WriteEditedJobEntry(store, opened, entry, previous, shown, &why, &renamedOver);
+      if (result == WriteJobResult::Changed && renamedOver.changed) return true;
+      if (result == WriteJobResult::Changed) {
+        std::string now;
+        store.ini().LGPPIni(store.currentQueue, previous, "", now, 256, store.jobQueueFile());
+        ShowChangedJob(previous, shown, now, kNothingEditedText);
+      } else if (Stored(result, entry, why)) {
         RemoveJobLine(previous);
         RemoveJobLine(entry.jobName);
-        lstJobs.AddItem(JobListLineOf(store, app_.settings.jobListFormat, entry.jobName, false));
+        AddJobLine(entry.jobName);
         ShowJobCount();
         edited = entry.jobName;
       }
-    }
+      return false;
+    });
+    if (!open) return;
   }
   SetScreenMousePointer(kPointerDefault);
   FocusJobList(edited);

@@ -1,6 +1,8 @@
 #pragma once
 // The job queue manager's main window: the queues, the jobs of the current
 // queue and the buttons that add, edit, delete and view jobs.
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -48,6 +50,18 @@ class FrmJobQueue : public Form {
   void RemoveJobLine(const std::string& jobName);
   // The index of the list line of `jobName`, -1 when there is none.
   int JobLineIndex(const std::string& jobName) const;
+  // The job's value as the list showed it; read now, and kept as shown, when
+  // the list's format did not read it. Delete and Edit act on a job only
+  // while it is as shown.
+  std::string ShownValue(const std::string& jobName);
+  // Shows the job as the file now holds it (`now` empty: gone): its line at
+  // `line` made again from `now`, and selected when `select`, or removed.
+  // Returns the index of its new line, -1 when it is gone.
+  int ShowJobAsItIs(int line, const std::string& jobName, const std::string& now, bool select);
+  // Tells the user that the job, shown as `shown` (empty: no such job),
+  // is `now` (empty: gone) and `nothingDone`, and lists it as it now is.
+  void ShowChangedJob(const std::string& jobName, const std::string& shown, const std::string& now,
+                      const char* nothingDone);
 
  private:
   void Start();
@@ -64,12 +78,25 @@ class FrmJobQueue : public Form {
   // the editor shows it, with the count and stamp the file held.
   bool FillEditorFromJob(FrmEdit& editor, JobEntry& opened);
   JobEntry EntryFromEditor(FrmEdit& editor);
-  bool StoreJob(JobEntry& entry, const std::string& replacing);
+  // Shows the editor modally until the job it holds is written as the user
+  // decided on it: `write` is given the entry confirmed and the job of its
+  // name as the overwrite question found it, and returns true when that
+  // job changed meanwhile and nothing was written; the user is then told
+  // (`nothingDone`) and the editor comes back as the user left it, to
+  // decide again on the job as it now is. False when the program ended
+  // while the editor was up.
+  bool DecideInEditor(FrmEdit& editor, const char* nothingDone,
+                      const std::function<bool(JobEntry& entry, AskedJob& asked)>& write);
   // Reports a job that did not reach the file, with `why` it did not; true
   // when it did.
   bool Stored(WriteJobResult result, const JobEntry& entry, const std::string& why);
 
+  // Adds the list line of a job written, in its sorted place.
+  void AddJobLine(const std::string& jobName);
+
   JobQueueApp& app_;
+  // The values the listed jobs were shown with, by the job name in capitals.
+  std::map<std::string, std::string> shownValues_;
   // From the start-up's first log line on: SIGTERM, SIGINT and SIGHUP end
   // the program as Close does.
   std::unique_ptr<TerminationSignals> signals_;

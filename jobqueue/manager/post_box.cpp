@@ -6,7 +6,9 @@
 
 #include "formshared/text_procedures.h"
 #include "jobqueue/store/job_queue_store.h"
+#include "jobqueue/store/prog_id_form.h"
 #include "jobqueue/store/program_path.h"
+#include "jobqueue/store/tape_jobs.h"
 #include "platform/forms/runtime/date_time.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
@@ -61,6 +63,37 @@ std::optional<std::filesystem::path> PostBoxFolder(const JobQueueStore& store, c
   return folder;
 }
 
+// Copies a post box file over its tape and enters its job, as one step
+// under the job queue file's lock. A tape that a queued job other than this
+// one names, however spelt, is not replaced: that job's machine would be
+// sent another program. The file then stays in the post box, as any file
+// that cannot be entered, and the log names the jobs.
+bool EnterPostBoxJob(JobQueueStore& store, JobEntry& job, const std::string& target,
+                     const std::filesystem::path& host, const std::string& bytes) {
+  TempFile temp = WriteFlushedTempFile(host, bytes);
+  if (temp.fd < 0) return false;
+  std::vector<QueuedJobName> others;
+  bool placed = false;
+  LargeIni::LockedStep step;
+  step.decide = [&](const std::optional<std::string>&, std::string_view text) {
+    for (QueuedJobName& other : JobsNamingTape(text, target)) {
+      if (!EqualsAsciiNoCase(other.queue, job.queueName) || !EqualsAsciiNoCase(other.job, job.jobName)) {
+        others.push_back(std::move(other));
+      }
+    }
+    placed = others.empty() && PlaceFlushedTempFile(temp, host);
+    return placed;
+  };
+  store.currentDirType = job.dirType;
+  const WriteJobResult result = WriteJobEntry(store, job, {}, nullptr, &step);
+  if (!placed) DiscardTempFile(temp);
+  if (!others.empty()) {
+    store.log().LogQueueTransaction(-1, "Post Box Job Not Entered, Tape File " + target + " Queued as " +
+                                            QueuedJobsText(others));
+  }
+  return result == WriteJobResult::Written;
+}
+
 std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
   std::string bytes;
   if (!ReadWholeFile(file, bytes)) return std::nullopt;
@@ -83,10 +116,7 @@ std::vector<PostBoxMachine> ReadPostBoxMachines(const std::string& pathToPostBox
     m.folder = name.find(':') != std::string::npos ? name : pathToPostBox + "\\" + name;
     m.korvalineDir = Read(name, "KorvalineDir", name, *list);
     m.queue = Read(name, "JobQName", name, *list);
-    m.numeric = AtoiC(Read(name, "ProgIDNumeric", "0", *list)) == 1;
-    m.length = AtoiIntC(Read(name, "ProgIDLen", "8", *list));
-    m.pad = AtoiC(Read(name, "ProgIDPad", "0", *list)) == 1;
-    m.padChar = AtoiIntC(Read(name, "ProgIDPadChar", "48", *list));
+    m.form = ReadProgIdForm(*list, name);
     machines.push_back(m);
   }
   return machines;
@@ -94,15 +124,11 @@ std::vector<PostBoxMachine> ReadPostBoxMachines(const std::string& pathToPostBox
 
 std::string PostBoxJobName(const std::string& fileName, const PostBoxMachine& machine, int64_t maxProgNo) {
   std::string name = UpperAscii(fileName.substr(0, fileName.find('.')));
-  if (machine.numeric && !name.empty()) {
+  if (machine.form.numeric && !name.empty()) {
     if (name.find_first_not_of("0123456789") != std::string::npos) return {};
     if (name.size() > 18 || std::stoll(name) > maxProgNo) return {};
   }
-  if (name.empty() || static_cast<int>(name.size()) > machine.length) return {};
-  if (machine.pad) {
-    while (static_cast<int>(name.size()) < machine.length) name.insert(name.begin(), static_cast<char>(machine.padChar));
-  }
-  return name;
+  return InProgIdForm(name, machine.form).value_or(std::string());
 }
 
 void ProcessPostBox(JobQueueStore& store, const std::string& pathToPostBox, const std::function<void()>& pump) {
@@ -146,14 +172,10 @@ void ProcessPostBox(JobQueueStore& store, const std::string& pathToPostBox, cons
         auto host = destinationAllowed ? ResolveDrivePath(target) : std::nullopt;
         auto bytes = ReadWhole(source);
         std::error_code folderError;
-        bool copied = host && bytes && std::filesystem::is_directory(host->parent_path(), folderError) &&
-                      WriteFileAtomically(*host, *bytes);
-        if (copied) {
-          store.currentDirType = job.dirType;
-          if (WriteJobEntry(store, job) == WriteJobResult::Written) {
-            std::error_code removeError;
-            std::filesystem::remove(source, removeError);
-          }
+        if (host && bytes && std::filesystem::is_directory(host->parent_path(), folderError) &&
+            EnterPostBoxJob(store, job, target, *host, *bytes)) {
+          std::error_code removeError;
+          std::filesystem::remove(source, removeError);
         }
       }
       if (pump) pump();

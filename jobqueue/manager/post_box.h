@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "jobqueue/store/prog_id_form.h"
+
 namespace korv {
 
 class JobQueueStore;
@@ -15,10 +17,7 @@ struct PostBoxMachine {
   std::string folder;      // its post box folder
   std::string korvalineDir;  // production directory name, or a full folder path with ":"
   std::string queue;       // JobQName
-  bool numeric = false;    // ProgIDNumeric 1
-  int length = 8;          // ProgIDLen
-  bool pad = false;        // ProgIDPad 1
-  int padChar = 48;        // ProgIDPadChar
+  ProgIdForm form;         // its job names' form
 };
 
 // The machines of maclist.ini in the post box folder, and its MaxProgNo.

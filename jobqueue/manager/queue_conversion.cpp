@@ -103,10 +103,14 @@ bool ConvertVersion0File(const std::string& jobQueueFile, const std::vector<std:
   if (lock.AcquireWithin(*host, kSharedFileLockWaitMs, {}, why) != LockState::kAcquired) return false;
   std::string input;
   std::error_code ec;
-  if (std::filesystem::exists(*host, ec)) {
-    if (!ReadWholeFile(*host, input)) return false;
-  } else if (ec) {
-    return false;
+  const std::filesystem::file_type there = std::filesystem::symlink_status(*host, ec).type();
+  if (there == std::filesystem::file_type::none) return false;
+  if (there != std::filesystem::file_type::not_found) {
+    if (const WholeFileRead read = ReadWholeFileToChange(*host, input); !read) {
+      // A link or what is no file in its place says what to do.
+      if (why && read.notRegular) *why = ReadToChangeError(*host, read);
+      return false;
+    }
   }
   // Another program may have converted the file while this one waited.
   if (Val(IniTextValue(input, "System", "FileVersion", "0")) != 0) return true;

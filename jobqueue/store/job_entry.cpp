@@ -30,8 +30,6 @@ int16_t TransmissionsOf(const std::string& text) {
   return value < -32768 || value > 32767 ? 0 : static_cast<int16_t>(value);
 }
 
-std::string_view JobValueTapePath(std::string_view value) { return value.substr(0, value.find(',')); }
-
 ParsedJobValue ParseJobValue(std::string_view value) {
   ParsedJobValue out;
   if (value.empty()) return out;

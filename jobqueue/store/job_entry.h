@@ -43,9 +43,6 @@ int16_t EntryTransmissions(const ParsedJobValue& parsed);
 // 16 bits.
 int16_t TransmissionsOf(const std::string& text);
 
-// The tape's path as a job's value holds it: up to its first comma.
-std::string_view JobValueTapePath(std::string_view value);
-
 
 // The one reading of a job's value, for every program that reads one.
 // Fields are taken exactly from the character after their comma (so the

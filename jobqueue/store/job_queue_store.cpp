@@ -5,6 +5,7 @@
 
 #include "jobqueue/store/program_path.h"
 #include "platform/forms/runtime/transaction_log.h"
+#include "formshared/text_procedures.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -83,7 +84,8 @@ bool ReadJobEntry(JobQueueStore& store, JobEntry& entry) {
   return true;
 }
 
-WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_view replacing, std::string* why) {
+WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_view replacing, std::string* why,
+                             const LargeIni::LockedStep* step) {
   entry.jobName = UpperAscii(entry.jobName);
   if (!StorableEntry(entry)) return WriteJobResult::Refused;
   std::string value = FormatJobValue(entry, store.config().rootDir);
@@ -93,11 +95,20 @@ WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_
   if (store.autoAssign && AtoiC(entry.jobName) == GetNextProgID(store) && !SetNextProgID(store, why)) {
     return WriteJobResult::Failed;
   }
+  bool declined = false;
   if (!replacing.empty() && !EqualsNoCase(replacing, entry.jobName)) {
     store.ini().RenameKey(entry.queueName, replacing, entry.jobName, value, store.jobQueueFile());
+  } else if (step != nullptr) {
+    LargeIni::LockedStep within = *step;
+    within.decide = [&](const std::optional<std::string>& current, std::string_view text) {
+      declined = step->decide && !step->decide(current, text);
+      return !declined;
+    };
+    store.ini().LWPPIniWithin(entry.queueName, entry.jobName, value, within, store.jobQueueFile());
   } else {
     store.ini().LWPPIni(entry.queueName, entry.jobName, value, store.jobQueueFile());
   }
+  if (declined) return WriteJobResult::Changed;
   if (UpdateFailed(store, why)) return WriteJobResult::Failed;
   // A log that cannot be written does not keep the job out of the queue.
   store.log().LogQueueTransaction(-1, "Added/Updated Queue: " + entry.queueName + " Job: " + entry.jobName);
@@ -105,8 +116,25 @@ WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_
   return WriteJobResult::Written;
 }
 
+bool StillAsAsked(std::string_view shown, std::string_view now) {
+  return shown.empty() ? now.empty() : SameJobAsShown(shown, now);
+}
+
+WriteJobResult WriteAddedJobEntry(JobQueueStore& store, JobEntry& entry, AskedJob& asked, std::string* why) {
+  asked.changed = false;
+  asked.now.clear();
+  LargeIni::LockedStep step;
+  step.decide = [&](const std::optional<std::string>& current, std::string_view) {
+    asked.changed = !StillAsAsked(asked.shown, current.value_or(std::string()));
+    if (asked.changed) asked.now = current.value_or(std::string());
+    return !asked.changed;
+  };
+  return WriteJobEntry(store, entry, {}, why, &step);
+}
+
 WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened, JobEntry& edited,
-                                   std::string_view previousName, std::string* why) {
+                                   std::string_view previousName, std::string_view shownValue, std::string* why,
+                                   AskedJob* renamedOver) {
   edited.jobName = UpperAscii(edited.jobName);
   if (!StorableEntry(edited)) return WriteJobResult::Refused;
   // The editor's fields as they were filled: what differs the user changed.
@@ -146,8 +174,24 @@ WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened,
     unstorable = value.empty();
     return value;
   };
-  store.ini().UpdateKey(edited.queueName, previousName.empty() ? edited.jobName : previousName, edited.jobName, make,
-                        store.jobQueueFile());
+  const bool renamed = !previousName.empty() && !EqualsAsciiNoCase(previousName, edited.jobName);
+  if (renamedOver) renamedOver->changed = false;
+  bool changed = false;
+  LargeIni::LockedStep step;
+  step.decide = [&](const std::optional<std::string>& current, std::string_view text) {
+    changed = !shownValue.empty() && !SameJobAsShown(shownValue, current.value_or(std::string()));
+    if (!changed && renamed && renamedOver) {
+      // The job the rename replaces is the one the user agreed to replace,
+      // or none, as when the user was asked.
+      const std::string over = IniTextValue(text, edited.queueName, edited.jobName, "");
+      renamedOver->changed = changed = !StillAsAsked(renamedOver->shown, over);
+      renamedOver->now = changed ? over : std::string();
+    }
+    return !changed;
+  };
+  store.ini().UpdateKeyWithin(edited.queueName, previousName.empty() ? edited.jobName : previousName, edited.jobName,
+                              make, step, store.jobQueueFile());
+  if (changed) return WriteJobResult::Changed;
   if (unstorable) return WriteJobResult::Refused;
   if (UpdateFailed(store, why)) return WriteJobResult::Failed;
   store.log().LogQueueTransaction(-1, "Added/Updated Queue: " + edited.queueName + " Job: " + edited.jobName);
@@ -156,27 +200,95 @@ WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened,
   return WriteJobResult::Written;
 }
 
-bool DeleteQueuedJob(JobQueueStore& store, std::string_view jobName, bool withTape, std::string* why) {
-  // The tape's path comes from the job, read before the job goes.
-  std::optional<std::string> tape;
-  if (withTape) {
-    JobEntry job;
-    job.jobName = std::string(jobName);
-    if (ReadJobEntry(store, job) && job.dirType == kJobDirNormal) {
-      tape = ProductionTapePath(job.drive.substr(0, 1) + ":", store.config().rootDir, job.directory, job.tapeFile);
+namespace {
+
+// The tape a job's value names, as the job line spells it.
+std::string TapeOfValue(std::string_view value) { return TrimApiBuffer(JobValueTapePath(value)); }
+
+// The tape's file name as the job list shows it.
+std::string TapeNameOf(std::string_view value) {
+  const std::string path = TapeOfValue(value);
+  const std::size_t slash = path.find_last_of("\\/:");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsJob(const QueuedJobName& job, std::string_view queue, std::string_view name) {
+  return EqualsAsciiNoCase(job.queue, queue) && EqualsAsciiNoCase(job.job, name);
+}
+
+// What the log line says of the tape after "Delete Queue: <queue> Job: <name>".
+std::string TapeLogText(const JobDeletion& done) {
+  if (done.tapePath.empty()) return {};
+  switch (done.tape) {
+    case JobDeletion::Tape::kDeleted:
+      return " & Tape File: " + done.tapePath;
+    case JobDeletion::Tape::kNotThere:
+      return " & Tape File: " + done.tapePath + " (Not Found)";
+    case JobDeletion::Tape::kNotDeleted:
+      return " & Tape File: " + done.tapePath + " (Not Deleted: " + done.tapeError + ")";
+    case JobDeletion::Tape::kKept:
+      return ", Tape File Kept: " + done.tapePath + " (Queued as " + QueuedJobsText(done.keptFor) + ")";
+    case JobDeletion::Tape::kNotAsked:
+      break;
+  }
+  return ", Tape File Kept: " + done.tapePath;
+}
+
+}  // namespace
+
+bool SameJobAsShown(std::string_view shownValue, std::string_view now) {
+  return !now.empty() && NameSameFile(TapeOfValue(now), TapeOfValue(shownValue));
+}
+
+JobDeletion DeleteQueuedJob(JobQueueStore& store, std::string_view jobName, std::string_view shownValue,
+                            bool withTape) {
+  JobDeletion done;
+  const std::string queue = store.currentQueue;
+  std::optional<std::filesystem::path> tapeHost;
+  LargeIni::LockedStep step;
+  step.decide = [&](const std::optional<std::string>& current, std::string_view text) {
+    if (!shownValue.empty() && !SameJobAsShown(shownValue, current.value_or(std::string()))) {
+      done.result = JobDeletion::Result::kChanged;
+      done.now = current.value_or(std::string());
+      done.shownTapeNamedBy = JobsNamingTape(text, TapeOfValue(shownValue));
+      return false;
     }
-  }
-  store.ini().LWPPIni(store.currentQueue, jobName, "", store.jobQueueFile());
-  if (UpdateFailed(store, why)) return false;
-  std::string tapeText;
-  if (tape) {
-    const std::optional<std::filesystem::path> host = ResolveProgramPath(*tape);
+    if (!current) return true;  // nothing to delete: the file stays as it is
+    done.tapePath = TapeOfValue(*current);
+    if (!withTape || ParseJobValue(*current).dirType != kJobDirNormal) return true;
+    for (QueuedJobName& other : JobsNamingTape(text, done.tapePath)) {
+      if (!IsJob(other, queue, jobName)) done.keptFor.push_back(std::move(other));
+    }
+    if (!done.keptFor.empty()) {
+      done.tape = JobDeletion::Tape::kKept;
+      return true;
+    }
+    tapeHost = ResolveDrivePath(done.tapePath);
+    done.tape = tapeHost ? JobDeletion::Tape::kNotDeleted : JobDeletion::Tape::kNotThere;
+    return true;
+  };
+  // The tape goes once the job has left the file, before the lock is let
+  // go: a post that queues the tape again waits for it.
+  step.afterWrite = [&] {
+    if (!tapeHost) return;
     std::error_code ec;
-    // The log names the tape only when it was really deleted.
-    if (host && std::filesystem::remove(*host, ec)) tapeText = " & Tape File: " + *tape;
+    if (std::filesystem::remove(*tapeHost, ec)) {
+      done.tape = JobDeletion::Tape::kDeleted;
+    } else if (!ec) {
+      done.tape = JobDeletion::Tape::kNotThere;
+    } else {
+      done.tapeError = ec.message();
+    }
+  };
+  store.ini().LWPPIniWithin(queue, jobName, "", step, store.jobQueueFile());
+  if (done.result == JobDeletion::Result::kChanged) return done;
+  if (UpdateFailed(store, &done.why)) {
+    done.result = JobDeletion::Result::kFailed;
+    return done;
   }
-  store.log().LogQueueTransaction(-1, JobDeletedLogText(store.currentQueue, jobName) + tapeText);
-  return true;
+  done.result = JobDeletion::Result::kDeleted;
+  store.log().LogQueueTransaction(-1, JobDeletedLogText(queue, jobName) + TapeLogText(done));
+  return done;
 }
 
 std::string JobNotStoredText(std::string_view jobName, std::string_view cause) {
@@ -185,6 +297,24 @@ std::string JobNotStoredText(std::string_view jobName, std::string_view cause) {
 
 std::string JobNotDeletedText(std::string_view jobName, std::string_view cause) {
   return WithCause("Job " + std::string(jobName) + " Not Deleted - Job Queue File Can Not Be Updated", cause);
+}
+
+std::string JobChangedText(std::string_view jobName, std::string_view queue, std::string_view shownValue,
+                           std::string_view now, const std::vector<QueuedJobName>& tapeNamedBy,
+                           std::string_view nothingDone) {
+  const std::string job(jobName);
+  std::string text;
+  if (now.empty()) {
+    text = "Job " + job + " is no longer queued for " + std::string(queue) + ".";
+    if (!tapeNamedBy.empty()) {
+      text += "\nIts tape " + TapeNameOf(shownValue) + " is now queued as " + QueuedJobsText(tapeNamedBy) + ".";
+    }
+  } else if (shownValue.empty()) {
+    text = "Job " + job + " is now queued for " + std::string(queue) + " on the tape " + TapeOfValue(now) + ".";
+  } else {
+    text = "Job " + job + " now names the tape " + TapeOfValue(now) + ", not " + TapeOfValue(shownValue) + ".";
+  }
+  return text + "\n" + std::string(nothingDone);
 }
 
 }  // namespace korv

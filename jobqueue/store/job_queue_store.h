@@ -12,6 +12,7 @@
 #include "jobqueue/store/job_entry.h"
 #include "jobqueue/store/large_ini.h"
 #include "jobqueue/store/queue_log.h"
+#include "jobqueue/store/tape_jobs.h"
 #include "tapedir/avl_tape_names.h"
 
 namespace korv {
@@ -75,7 +76,7 @@ class JobQueueStore {
 // unchanged, when the job is not found (or its value is longer than 256).
 bool ReadJobEntry(JobQueueStore& store, JobEntry& entry);
 
-enum class WriteJobResult { Written, Refused, Failed };
+enum class WriteJobResult { Written, Refused, Failed, Changed };
 // Adds or replaces the job in entry.queueName and makes it the current job.
 // With `replacing` naming another job, that job's line goes in the same
 // update of the file, so a renamed job is found under one of its names
@@ -86,8 +87,32 @@ enum class WriteJobResult { Written, Refused, Failed };
 // *why names the file and the cause. The log line that says the job was
 // added or updated follows the update, so a log never tells of a job that
 // did not reach the file.
+// With `step`, the step goes inside the file's lock (a new job's line only,
+// not a rename); the step declining the write gives Changed.
 WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_view replacing = {},
-                             std::string* why = nullptr);
+                             std::string* why = nullptr, const LargeIni::LockedStep* step = nullptr);
+
+// The job a user's answer was about: the job holding a name as the job
+// queue file held it when the user was asked (`shown`, empty when no job
+// held the name), and, once a write found it otherwise (`changed`), as the
+// file then held it (`now`, empty when gone).
+struct AskedJob {
+  std::string shown;
+  bool changed = false;
+  std::string now;
+};
+
+// Whether the job the file holds (`now`, empty when none) is still the one
+// the user was asked about: none then and none now, or there and naming
+// the same tape however spelt.
+bool StillAsAsked(std::string_view shown, std::string_view now);
+
+// Adds the job entered in the entry editor, as the user decided on it:
+// under the file's lock, only while the job of its name is still as
+// `asked.shown` (a free name still free, the job the user agreed to
+// overwrite still naming its tape). Otherwise nothing is written (Changed)
+// and `asked` says how the job now is. Results as WriteJobEntry's.
+WriteJobResult WriteAddedJobEntry(JobQueueStore& store, JobEntry& entry, AskedJob& asked, std::string* why = nullptr);
 
 // Writes back a job edited in the entry editor. `opened` is the job as the
 // editor was filled with it (its count and stamp as the file held them
@@ -97,26 +122,72 @@ WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_
 // editor: the job's place (drive, directory type, directory, tape) as one,
 // and the count. A count another program wrote meanwhile (the DNC server
 // sending the tape) is kept. The job, renamed or not, is stamped
-// `edited.timeStamp`, the time of the edit. A job no longer in the file is
-// written from `opened` and the user's changes.
+// `edited.timeStamp`, the time of the edit.
+// `shownValue` is the job's value as the editor was filled from it: a job
+// gone from the file meanwhile, or naming another tape than the one shown,
+// is not written (Changed), as the user decided on a job no longer there.
+// A job renamed to a name the user was asked about (`renamedOver`) is
+// written only while that name's job is still as asked, as an added one.
 // `edited` receives what was written. Results as WriteJobEntry's.
 WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened, JobEntry& edited,
-                                   std::string_view previousName, std::string* why = nullptr);
+                                   std::string_view previousName, std::string_view shownValue = {},
+                                   std::string* why = nullptr, AskedJob* renamedOver = nullptr);
 
-// Deletes the job from the current queue. With `withTape`, the tape of a
-// Normal job goes too, but only once the job has left the file: a job
-// whose tape is gone would be served as a missing tape. Logs "Delete
-// Queue: <queue> Job: <name>" (and " & Tape File: <path>" for a tape
-// deleted) once the job has left the file. False when the file could not
-// be updated: the job and its tape stay, and *why names the file and the
-// cause.
-bool DeleteQueuedJob(JobQueueStore& store, std::string_view jobName, bool withTape, std::string* why = nullptr);
+// Whether the job's value as the file holds it (`now`, empty when the job
+// is gone) is the job shown with `shownValue`: there, and naming the same
+// tape however spelt.
+bool SameJobAsShown(std::string_view shownValue, std::string_view now);
+
+// What a delete of a job did with it and its tape.
+struct JobDeletion {
+  enum class Result {
+    kDeleted,  // the job left the file
+    kChanged,  // the job is not as shown: nothing was deleted
+    kFailed,   // the file could not be updated: nothing was deleted
+  };
+  enum class Tape {
+    kNotAsked,    // not to be deleted (not asked for, or not a Normal job's)
+    kDeleted,     // deleted
+    kNotThere,    // already gone
+    kKept,        // other jobs name it (keptFor): it stays
+    kNotDeleted,  // it could not be deleted (tapeError says why)
+  };
+  Result result = Result::kFailed;
+  std::string why;  // kFailed: the file and the cause
+  // kChanged: the job's value as the file holds it now, empty when the job
+  // is gone, and the jobs that now name the tape shown.
+  std::string now;
+  std::vector<QueuedJobName> shownTapeNamedBy;
+  std::string tapePath;  // the tape the deleted job named
+  Tape tape = Tape::kNotAsked;
+  std::vector<QueuedJobName> keptFor;
+  std::string tapeError;
+};
+
+// Deletes the job from the current queue, but only as `shownValue` (its
+// value as the user was shown it) has it: under the file's lock, a job
+// that is gone or names another tape than the one shown is left as it is
+// (kChanged). With `withTape`, the tape of a Normal job goes too, once the
+// job has left the file and under the same lock, so no post can queue it
+// again in between; a tape another queued job names, in any queue and
+// however spelt, is kept (kKept). Logs "Delete Queue: <queue> Job: <name>"
+// with what became of the tape, named also when it stays or is already
+// gone. An empty `shownValue` deletes the job as it stands.
+JobDeletion DeleteQueuedJob(JobQueueStore& store, std::string_view jobName, std::string_view shownValue,
+                            bool withTape);
 
 // The boxes shown when a job the user entered is not in the file, or a
 // job the user deleted is still there; `cause` (what *why received) goes
 // on a line of its own.
 std::string JobNotStoredText(std::string_view jobName, std::string_view cause = {});
 std::string JobNotDeletedText(std::string_view jobName, std::string_view cause = {});
+// The box shown when a job changed since the user was shown it: gone (and
+// its tape now queued as `tapeNamedBy`), queued where none was shown
+// (`shownValue` empty), or naming another tape; the job as it now is, and
+// `nothingDone` ("Nothing was deleted.").
+std::string JobChangedText(std::string_view jobName, std::string_view queue, std::string_view shownValue,
+                           std::string_view now, const std::vector<QueuedJobName>& tapeNamedBy,
+                           std::string_view nothingDone);
 
 // The site's last program number plus 1: the greater of NextProgID of
 // [PostProc] (cutting) and [DrillPP] (drilling) in the counter file (0 when

@@ -87,13 +87,14 @@ bool HasLineBreakOrNul(std::string_view text) { return text.find_first_of(std::s
 // the allocator and the page faults), and gives its bytes in `bytes`; 0 or
 // the runtime error number of the open. Memory that cannot be had fails the
 // read.
-int ReadWhole(const std::filesystem::path& path, PrefaultedBytes& room, std::string_view& bytes, bool& readFailed) {
+int ReadWhole(const std::filesystem::path& path, PrefaultedBytes& room, std::string_view& bytes, bool& readFailed,
+              int flags = O_RDONLY) {
   readFailed = false;
   bytes = {};
   errno = 0;
   // Only a regular file is read, without waiting at its open: a pipe in
   // its place would hold the program for good.
-  const RegularDescriptorOpen opened = OpenRegularDescriptor(path, O_RDONLY);
+  const RegularDescriptorOpen opened = OpenRegularDescriptor(path, flags);
   if (opened.notRegular) return kErrPathFileAccess;
   if (!opened) return ErrorFromErrno(opened.error);
   const int fd = opened.fd;
@@ -325,6 +326,27 @@ int16_t LargeIni::UpdateKey(std::string_view section, std::string_view oldKey, s
   return WriteKeys(section, {{oldKey, ""}, {newKey, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &make);
 }
 
+int16_t LargeIni::LWPPIniWithin(std::string_view section, std::string_view key, std::string_view value,
+                                const LockedStep& step, std::string_view file) {
+  return WriteKeys(section, {{key, value}}, file, kLargeIniRetries, busyWaitMs_, nullptr, nullptr, &step);
+}
+
+int16_t LargeIni::UpdateKeyWithin(std::string_view section, std::string_view oldKey, std::string_view newKey,
+                                  const ValueFrom& make, const LockedStep& step, std::string_view file) {
+  if (EqualsAsciiNoCase(oldKey, newKey)) {
+    return WriteKeys(section, {{newKey, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &make, &step);
+  }
+  return WriteKeys(section, {{oldKey, ""}, {newKey, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &make,
+                   &step);
+}
+
+int16_t LargeIni::TryUpdateKeyWithin(std::string_view section, std::string_view key, const ValueFrom& make,
+                                     const LockedStep& step, std::string_view file, int retriesLeft, bool* busy) {
+  if (busy == nullptr) return WriteKeys(section, {{key, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &make, &step);
+  *busy = false;
+  return WriteKeys(section, {{key, "-"}}, file, retriesLeft < 0 ? 0 : retriesLeft, 0, busy, &make, &step);
+}
+
 int16_t LargeIni::TryLWPPIni(std::string_view section, std::string_view key, std::string_view value,
                              std::string_view file, int retriesLeft, bool* busy) {
   *busy = false;
@@ -337,7 +359,8 @@ int16_t LargeIni::TryLWPPIni(std::string_view section, std::string_view key, std
 // what it builds from the value of the first edit's key as read under the
 // lock. Returns the length of the last edit's line.
 int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyEdit> edits, std::string_view file,
-                            int retries, int waitMs, bool* busy, const ValueFrom* make) {
+                            int retries, int waitMs, bool* busy, const ValueFrom* make,
+                            const LockedStep* step) {
   ClearLargeIniError();
   lastWriteOk_ = false;
   lastFailure_.clear();
@@ -394,14 +417,15 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
   }
   std::string_view bytes;
   bool readFailed = false;
-  int err = ReadWhole(*host, fileBytes_, bytes, readFailed);
+  // Read to be written back: a link at its name is not read through.
+  int err = ReadWhole(*host, fileBytes_, bytes, readFailed, O_RDONLY | O_NOFOLLOW);
   if (err == kErrFileNotFound) {
     Error("LWPPIni", file, 1, err);
     Log("**** Creating Empty File");
     bytes = kNewJobQueueFileText;
   } else if (err != 0 || readFailed) {
     if (err == 0) err = kErrDeviceIo;
-    WriteFailed(file, ErrorText(err));
+    WriteFailed(file, err == kErrPathFileAccess && IsLinkOrNotAFile(*host) ? kLinkOrNotAFileCause : ErrorText(err));
     Error("LWPPIni", file, 1, err);
     bool critical = err == kErrDeviceIo || err == kErrTooManyFiles;
     Log(std::string(critical ? "**** Critical I/O Error (" : "**** Non Handled Error (") + std::string(file) +
@@ -410,6 +434,13 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
   }
 
   std::vector<KeyEdit> made(edits);
+  if (step != nullptr && step->decide) {
+    const std::optional<std::string_view> current = KeyValueInText(bytes, section, made.front().key);
+    if (!step->decide(current ? std::optional<std::string>(*current) : std::nullopt, bytes)) {
+      lastWriteOk_ = true;
+      return 0;
+    }
+  }
   std::string madeValue;
   if (make != nullptr) {
     const std::optional<std::string_view> old = KeyValueInText(bytes, section, made.front().key);
@@ -434,6 +465,7 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
     return 0;
   }
   lastWriteOk_ = true;
+  if (step != nullptr && step->afterWrite) step->afterWrite();
   return static_cast<int16_t>(written > 32767 ? 32767 : written);
 }
 

@@ -98,6 +98,28 @@ class LargeIni {
   int16_t UpdateKey(std::string_view section, std::string_view oldKey, std::string_view newKey,
                     const ValueFrom& make, std::string_view file);
 
+  // A step of the caller's own inside a write's lock, so what it decides on
+  // is what the file holds when it is written. `decide` is given the value
+  // of the first edit's key as the file holds it (none when the key is
+  // missing) and the whole file's text, before anything is written; false
+  // leaves the file as it is (lastWriteSucceeded() stays true). `afterWrite`
+  // runs once the file is written, before the lock is let go.
+  struct LockedStep {
+    std::function<bool(const std::optional<std::string>& current, std::string_view text)> decide;
+    std::function<void()> afterWrite;
+  };
+  // LWPPIni with `step` inside its lock.
+  int16_t LWPPIniWithin(std::string_view section, std::string_view key, std::string_view value,
+                        const LockedStep& step, std::string_view file);
+  // UpdateKey with `step` inside its lock, decided before `make` is asked.
+  int16_t UpdateKeyWithin(std::string_view section, std::string_view oldKey, std::string_view newKey,
+                          const ValueFrom& make, const LockedStep& step, std::string_view file);
+  // UpdateKeyWithin of one key in one try that does not wait for a busy
+  // file, as TryLWPPIni, for a caller that must not stall; with `busy`
+  // null, the tries and waits of LWPPIni.
+  int16_t TryUpdateKeyWithin(std::string_view section, std::string_view key, const ValueFrom& make,
+                             const LockedStep& step, std::string_view file, int retriesLeft, bool* busy);
+
   // One try of LWPPIni that does not wait for a busy file, for a caller
   // that must not stall (it tries again later by its own clock). A busy
   // file is logged as LWPPIni logs each busy try and sets *busy, unless
@@ -133,7 +155,8 @@ class LargeIni {
     std::string_view value;
   };
   int16_t WriteKeys(std::string_view section, std::initializer_list<KeyEdit> edits, std::string_view file,
-                    int retries, int waitMs, bool* busy, const ValueFrom* make = nullptr);
+                    int retries, int waitMs, bool* busy, const ValueFrom* make = nullptr,
+                    const LockedStep* step = nullptr);
   LogFn log_;
   int errors_ = 0;
   int lastError_ = 0;

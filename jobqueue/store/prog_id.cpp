@@ -13,6 +13,7 @@
 #include "jobqueue/store/write_failure.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/forms/runtime/runtime_errors.h"
 #include "platform/profile/ini_text.h"
@@ -27,7 +28,8 @@ constexpr const char* kKey = "NextProgID";
 bool ReadText(const std::filesystem::path& path, std::string& text, bool& exists) {
   text.clear();
   exists = false;
-  const WholeFileRead read = ReadWholeFile(path, text);
+  // Read to be changed: a link at its name is not read through.
+  const WholeFileRead read = ReadWholeFileToChange(path, text);
   if (!read.opened && !read.notRegular) {
     std::error_code ec;
     return !std::filesystem::exists(path, ec) && !ec;
@@ -112,7 +114,9 @@ bool SetNextProgID(JobQueueStore& store, std::string* why) {
   if (locked != LockState::kAcquired) return fail(lockError);
   std::string text;
   bool exists = false;
-  if (!ReadText(*path, text, exists)) return fail(ErrorText(kErrDeviceIo));
+  if (!ReadText(*path, text, exists)) {
+    return fail(IsLinkOrNotAFile(*path) ? std::string(kLinkOrNotAFileCause) : ErrorText(kErrDeviceIo));
+  }
   const std::string line = std::string(kKey) + "=" + FormatC("%ld", LastNumber(text) + 1);
   std::string updated = text;
   for (const char* section : kSections) updated = WithCounterLine(updated, section, line);

@@ -15,13 +15,6 @@ std::optional<std::filesystem::path> ResolveProgramPath(std::string_view path) {
   return std::filesystem::path(path);
 }
 
-std::optional<std::filesystem::path> ResolveDrivePath(std::string_view path) {
-  const bool fromDriveRoot = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
-                             path[1] == ':' && (path[2] == '\\' || path[2] == '/');
-  if (!fromDriveRoot) return std::nullopt;
-  return ResolveWinPath(path);
-}
-
 std::optional<std::string> ProductionTapePath(std::string_view drive, std::string_view root, std::string_view directory,
                                               std::string_view file) {
   return DataTreePath(drive, root, TreeSpelling::Small)

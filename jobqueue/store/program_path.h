@@ -6,20 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs/named_file.h"
+
 namespace korv {
 
 // A path with a drive letter is resolved through the drive map; any other
 // text is taken as a host path (tests and the host's own folders).
 std::optional<std::filesystem::path> ResolveProgramPath(std::string_view path);
-
-// A path from outside that must stay on the drives: a tape's path as a job
-// line holds it ("d:\...\x.tap"), where anyone who can write the job queue
-// file may have put any text, and the folders of the post box. Only a path
-// from the root of a mapped drive is one, resolved through the drive map. A
-// host path ("/etc/passwd"), a path relative to the process's folder
-// ("REL.TAP"), a drive-relative one ("c:x.tap"), a name with a colon that
-// is no drive ("drop:\x") or an unmapped drive give none.
-std::optional<std::filesystem::path> ResolveDrivePath(std::string_view path);
 
 // The tape of a job in a production directory, d:<root>\user\prod\<dir>\tape\<file>,
 // and in an AVL directory, d:\nest\user\<dir>\tape\<file>; none when the

@@ -16,7 +16,8 @@ class QueueLog {
 
   // Appends "(JQM) " + message as one line. The port is passed by callers
   // and not used. False when logging is on and the line could not be
-  // written.
+  // written; a link or what is no file in the log's place is said on
+  // standard error, once until a line is written again.
   bool LogQueueTransaction(int port, std::string_view message);
 
   bool enabled() const { return logging_ == -1; }
@@ -25,6 +26,7 @@ class QueueLog {
   std::string file_;
   int logging_;
   std::string lastDate_;
+  bool toldRefusal_ = false;
 };
 
 }  // namespace korv

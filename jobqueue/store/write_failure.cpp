@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/fs/regular_file.h"
 #include "platform/fs/write_protection.h"
 
 namespace korv {
@@ -11,6 +12,7 @@ std::string WriteFailureText(std::string_view file, std::string_view cause) {
 }
 
 std::string WriteFailureCause(const std::filesystem::path& host, int err) {
+  if (IsLinkOrNotAFile(host)) return kLinkOrNotAFileCause;
   if (IsWriteProtected(host)) return kFileReadOnlyCause;
   return std::strerror(err);
 }

@@ -13,9 +13,9 @@ inline constexpr const char* kFileReadOnlyCause = "marked read-only";
 
 std::string WriteFailureText(std::string_view file, std::string_view cause);
 
-// The cause of a write of `host` that failed with `err`: a file marked
-// read-only is told as such (its writers refuse it with EACCES), anything
-// else by the system's text for `err`.
+// The cause of a write of `host` that failed with `err`: a link or what is
+// no file at its name, and a file marked read-only, are told as such (its
+// writers refuse them), anything else by the system's text for `err`.
 std::string WriteFailureCause(const std::filesystem::path& host, int err);
 
 }  // namespace korv

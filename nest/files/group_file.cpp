@@ -17,6 +17,8 @@
 #include "nest/kerf/kerf.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/new_file_rights.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/shared_open.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/text/ansi_case.h"
@@ -177,14 +179,14 @@ int WriteGroupFile(DesignDatabase& design, Element* group, PartFileContext& file
     std::optional<std::filesystem::path> hostFolder = folder ? HostFileFor(*folder) : std::nullopt;
     std::optional<std::filesystem::path> host = path ? HostFileFor(*path) : std::nullopt;
     if (hostFolder && host) {
-      std::error_code ec;
-      std::filesystem::create_directories(*hostFolder, ec);
+      MakeFolders(*hostFolder);
       if (WriteFileAtomically(*host, bytes)) {
         group->group.flagM = 0;
         return 1;
       }
     }
-    const std::string text = FormatText(kCantOpenFileBoxText, kCantOpenFileWord, shown);
+    std::string text = FormatText(kCantOpenFileBoxText, kCantOpenFileWord, shown);
+    if (host) text = WithLinkOrNotAFileLine(text, *host);
     if (Box(design, text, kSaveGroupCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP | MB_TASKMODAL) == IDABORT) return 0;
   }
 }

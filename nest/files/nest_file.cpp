@@ -26,6 +26,7 @@
 #include "nest/kerf/kerf.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/fs/write_protection.h"
 #include "platform/text/ansi_case.h"
@@ -233,7 +234,8 @@ int WriteNestFile(DesignDatabase& design, Element* header, PartFileContext& file
         return 0;
       }
     }
-    const std::string text = FormatText(kCantOpenFileBoxText, kCantOpenFileWord, shown);
+    std::string text = FormatText(kCantOpenFileBoxText, kCantOpenFileWord, shown);
+    if (host) text = WithLinkOrNotAFileLine(text, *host);
     if (Box(design, text, kSaveNestCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP | MB_TASKMODAL) == IDABORT) return 0;
   }
   const std::string bytes = BuildNestFileBytes(design, header, files, files.view);
@@ -242,7 +244,8 @@ int WriteNestFile(DesignDatabase& design, Element* header, PartFileContext& file
       CloseDataFile();
       DataFile() = std::move(previous);
     }
-    Box(design, FormatText(kCantWriteFileText, shown), kSaveNestCaption, MB_OK | MB_ICONSTOP);
+    Box(design, WithLinkOrNotAFileLine(FormatText(kCantWriteFileText, shown), *host), kSaveNestCaption,
+        MB_OK | MB_ICONSTOP);
     return 0;
   }
   // The held handle still names the replaced file: hold the new one.
@@ -322,7 +325,9 @@ int ReadNestFile(DrawSink* dc, DesignDatabase& design, PartFileContext& files) {
       Box(design, kFileInUseText, kOpenNestCaption, MB_OK | MB_ICONSTOP);
       return 0;
     }
-    const std::string text = FormatText(kCantOpenFileBoxText, kCantOpenFileWord, shown);
+    std::string text = FormatText(kCantOpenFileBoxText, kCantOpenFileWord, shown);
+    // Opened to be held for writing: a link at its name is refused.
+    if (host) text = WithLinkOrNotAFileLine(text, *host);
     if (Box(design, text, kOpenNestCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP | MB_TASKMODAL) == IDABORT) return 0;
   }
   // The header first: a file that is no nest file, or one of a version

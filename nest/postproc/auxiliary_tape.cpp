@@ -6,6 +6,7 @@
 #include "nest/postproc/nest_post_processor.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/path_name.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/shared_open.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/fs/win_path.h"
@@ -59,7 +60,9 @@ int NestPostProcessor::CreateAuxiliaryTape() {
     std::optional<std::filesystem::path> target;
     if (IsSafePathName(name)) target = ResolveWinPath(path);
     if (target && WriteFileAtomically(*target, copy)) return 1;
-    if (Ask(FormatC(kCantCreateText, path.c_str()), kAuxCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP) == IDABORT) {
+    std::string text = FormatC(kCantCreateText, path.c_str());
+    if (target) text = WithLinkOrNotAFileLine(text, *target);
+    if (Ask(text, kAuxCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP) == IDABORT) {
       return 0;
     }
   }

@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kQueueFailedText = "Can't add the tape %s to the job queue\n%s\n%s";
 constexpr const char* kQueueCaption = "Post Processing";
+constexpr const char* kToJobQueueNotTicked = "To Job Queue was not ticked";
 
 }  // namespace
 
@@ -48,12 +49,7 @@ int NestPostProcessor::IsProgIDQueued(std::string_view progID) {
   if (file.empty()) return 0;
   char value[256] = {};
   if (ReadIniValue(settings.jobQName, progID, "", value, sizeof value, file) <= 0) return 0;
-  const std::string_view text(value);
-  if (text.size() < tapePath.size()) return 1;
-  for (std::size_t i = 0; i < tapePath.size(); ++i) {
-    if (UpperAsciiChar(text[i]) != UpperAsciiChar(tapePath[i])) return 1;
-  }
-  return 0;
+  return JobNamesTape(value, tapePath) ? 0 : 1;
 }
 
 void NestPostProcessor::WriteTapeAndJob() {
@@ -71,16 +67,23 @@ void NestPostProcessor::WriteTapeAndJob() {
                                  !IsStorableJobField(tapePath))) {
     refusal = "The queue name, program id or tape path cannot be stored in the job queue file.";
   }
+  // A queue file on a drive that is not there cannot be locked: nothing is
+  // written, as a job there may name the tape, and the box names the drive.
+  if (const std::string missing = QueueDriveMissingText(queueFile, tapePath); !missing.empty()) {
+    DiscardTape();
+    AbandonRun(missing, kQueueCaption);
+  }
   TapeWithJob post;
   post.tapeFile = *target;
   post.tapeBytes = tape_;
   post.tapePath = tapePath;
-  // A queue file on a drive that is not there cannot be locked: nothing is
-  // written, as a job there may name the tape, and the box names the drive.
   post.queueFile = HostPathFor(queueFile);
   post.queue = settings.jobQName;
   post.job = std::string(StoredIniKey(progID));
   post.queueJob = output.toJobQueue != 0 && refusal.empty();
+  noJobReason_ = output.toJobQueue != 0 ? (post.queueJob ? "" : kJobNotQueuedReason)
+                 : ProgramConfiguration().system.JobQueueFileExists ? kToJobQueueNotTicked
+                                                                    : kNoJobQueueFileReason;
   post.transactionLog = PostTransactionLogFile();
   const TapeWithJobOutcome outcome =
       WriteTapeWithJob(post, [this](const std::string& question) { return ui_->ConfirmTapeReplace(question); });
@@ -93,14 +96,11 @@ void NestPostProcessor::WriteTapeAndJob() {
     case TapeWithJobResult::kQueueBusy:
       DiscardTape();
       AbandonRun(FormatC(kQueueBusyText, queueFile.c_str(), tapePath.c_str()), kQueueCaption);
-    case TapeWithJobResult::kQueueLockFailed: {
-      // Nothing is written past a lock that cannot be taken. A drive that
-      // is not there is the cause to name.
+    case TapeWithJobResult::kQueueLockFailed:
+      // Nothing is written past a lock that cannot be taken.
       DiscardTape();
-      const std::string drive = DriveProblemText(queueFile);
-      const std::string why = !drive.empty() ? drive : outcome.error;
-      AbandonRun(FormatC(kQueueLockFailedText, queueFile.c_str(), why.c_str(), tapePath.c_str()), kQueueCaption);
-    }
+      AbandonRun(FormatC(kQueueLockFailedText, queueFile.c_str(), outcome.error.c_str(), tapePath.c_str()),
+                 kQueueCaption);
     case TapeWithJobResult::kTapeFailed:
       DiscardTape();
       tapeWritten_ = outcome.tapeWritten;
@@ -119,6 +119,7 @@ void NestPostProcessor::WriteTapeAndJob() {
       }
       tapeWritten_ = true;
       queueEntryResult_ = QueueFailed(queueFile, why);
+      noJobReason_ = kJobNotQueuedReason;
       return;
     }
     case TapeWithJobResult::kWritten:

@@ -507,6 +507,9 @@ class NestPostProcessor {
   const std::string& TapeBytes() const { return tape_; }
   bool TapeOpen() const { return tapeOpen_; }
   bool TapeWritten() const { return tapeWritten_; }
+  // The program ran to its end and, when a tape file was chosen, its tape
+  // was written: what the printout of the run belongs to.
+  bool OutputInPlace() const { return programEnded_ && (output.tapeFile == 0 || tapeWritten_); }
   TapeDevice* Device() const { return device_.get(); }
 
  protected:
@@ -562,6 +565,9 @@ class NestPostProcessor {
   bool tapeOpen_ = false;
   bool tapeWritten_ = false;
   int queueEntryResult_ = 1;
+  // Why no job names the tape written (said on the status line); empty when
+  // its job was queued.
+  std::string noJobReason_;
   bool haveHeldLine_ = false;
   bool programEnded_ = false;
   bool tapePathValid_ = false;

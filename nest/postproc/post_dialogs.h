@@ -65,5 +65,7 @@ inline constexpr int kNoVerifyButton = 272;
 inline constexpr const char* kNoTapeFileText = "You must select a file for Post Processor output";
 inline constexpr const char* kQueuedProgIdQuestion =
     "Another tape on the Job Queue is using this Program ID\nDo you want to overwrite the Job Queue entry?";
+// Yes takes the number from the other tape's job: No is the default button.
+inline constexpr unsigned kQueuedProgIdQuestionStyle = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
 
 }  // namespace korv

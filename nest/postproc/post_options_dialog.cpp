@@ -259,7 +259,7 @@ void Accept(HWND dialog, OptionsSession& s) {
   }
   id = pp.PadProgID(id);
   if (pp.output.toJobQueue != 0 && pp.IsProgIDQueued(id) != 0 &&
-      MessageBox(dialog, kQueuedProgIdQuestion, Interaction().programTitle.c_str(), MB_YESNO | MB_ICONEXCLAMATION) !=
+      MessageBox(dialog, kQueuedProgIdQuestion, Interaction().programTitle.c_str(), kQueuedProgIdQuestionStyle) !=
           IDYES) {
     SelectText(dialog, kProgIdEdit);
     return;

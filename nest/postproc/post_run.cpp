@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/instances/refresh.h"
+#include "common/settings/program_id_counter.h"
 #include "common/settings/settings.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/moves.h"
@@ -335,8 +336,7 @@ int PostProcessNest(Element* nest, NestPostUi& ui) {
       ui.RefreshView();
       const std::string givenBack = pp ? pp->GiveBackReservedProgID() : std::string();
       ui.ShowWarning(givenBack.empty() ? std::string(kPostRunInterruptedText)
-                                       : std::string(kPostRunInterruptedText) + "\nProgram number " + givenBack +
-                                             " is given back: the next tape takes it.");
+                                       : std::string(kPostRunInterruptedText) + "\n" + GivenBackProgIDText(givenBack));
       result = 0;
     }
     skeleton.reset();

@@ -82,7 +82,13 @@ int NestWindowPostUi::ShowMessageBox(const std::string& text, const std::string&
 }
 
 bool NestWindowPostUi::ConfirmTapeReplace(const std::string& question) {
-  return korv::MessageBox(main_, question.c_str(), Interaction().programTitle.c_str(), kTapeReplaceQuestionStyle) == IDYES;
+  // The print job's Cancel box is not left up beside the question: its
+  // paper waits for the tape the answer decides.
+  printout_.ShowCancelBox(false);
+  const bool yes =
+      korv::MessageBox(main_, question.c_str(), Interaction().programTitle.c_str(), kTapeReplaceQuestionStyle) == IDYES;
+  if (yes) printout_.ShowCancelBox(true);
+  return yes;
 }
 
 void NestWindowPostUi::ShowStatusText(const std::string& text) { korv::ShowStatusText(text.c_str()); }
@@ -116,14 +122,21 @@ void NestWindowPostUi::PrepareOutput(NestPostProcessor& pp) {
   SelectObject(windowDc_, GetStockObject(NULL_BRUSH));
 }
 
-void NestWindowPostUi::ReleaseOutput(NestPostProcessor&) {
+void NestWindowPostUi::ReleaseOutput(NestPostProcessor& pp) {
   CloseVerifyWindow(main_);
   boldPens_.reset();
   if (boldCutPen_ != nullptr) {
     DeleteObject(boldCutPen_);
     boldCutPen_ = nullptr;
   }
-  EndPrintJob();
+  // Paper belongs to a tape that was written: a run that wrote none
+  // (declined, cancelled, failed) prints nothing.
+  if (pp.OutputInPlace()) {
+    EndPrintJob();
+  } else if (printout_.Running()) {
+    printout_.Abandon();
+    InvalidateRect(main_, nullptr, true);
+  }
   if (windowDc_ != nullptr) {
     ReleaseDC(main_, windowDc_);
     windowDc_ = nullptr;

@@ -4,11 +4,13 @@
 #include "common/device/software_parity.h"
 #include "common/model/element.h"
 #include "common/paths/data_paths.h"
+#include "common/settings/job_queue_value.h"
 #include "common/settings/own_ini.h"
 #include "common/settings/settings.h"
 #include "nest/postproc/nest_post_processor.h"
 #include "nest/postproc/tape_device.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/win_path.h"
 #include "platform/fs/write_protection.h"
 #include "platform/text/ansi_case.h"
@@ -69,7 +71,7 @@ int NestPostProcessor::OpenTapeOutput() {
     for (;;) {
       // The tape itself is written whole when the program ends; here its
       // folder must be there to take it, and a tape there may be written
-      // over.
+      // over: a plain file this user may write, not a link or a folder.
       std::optional<std::filesystem::path> folder;
       std::optional<std::filesystem::path> tape;
       if (tapePathValid_) {
@@ -77,13 +79,15 @@ int NestPostProcessor::OpenTapeOutput() {
         tape = ResolveWinPath(tapePath);
       }
       std::error_code ec;
-      if (folder && std::filesystem::is_directory(*folder, ec) && !(tape && IsWriteProtected(*tape))) {
+      if (folder && std::filesystem::is_directory(*folder, ec) &&
+          !(tape && (IsLinkOrNotAFile(*tape) || IsWriteProtected(*tape)))) {
         tape_.clear();
         tapeOpen_ = true;
         break;
       }
-      if (Ask(FormatC(kCantOpenText, tapePath.c_str()), kOpenTapeCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP) ==
-          IDABORT) {
+      std::string text = FormatC(kCantOpenText, tapePath.c_str());
+      if (tape) text = WithLinkOrNotAFileLine(text, *tape);
+      if (Ask(text, kOpenTapeCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP) == IDABORT) {
         break;
       }
     }
@@ -206,9 +210,11 @@ void NestPostProcessor::WriteBlankTape(int count) {
 void NestPostProcessor::EndProgram() {
   WriteTapeBuffer(1);
   programEnded_ = true;
+  noJobReason_.clear();
   if (output.tapeFile != 0 && tapeOpen_) {
     WriteTapeAndJob();
-    Status(FormatC(kProcessedText, tapePath.c_str()));
+    const std::string processed = FormatC(kProcessedText, tapePath.c_str());
+    Status(noJobReason_.empty() ? processed : FormatC(kTapeWithoutJobFormat, processed.c_str(), noJobReason_.c_str()));
   } else {
     Status(kCompletedText);
   }

@@ -191,7 +191,7 @@ void PostProcessCommand(HWND window, DesignDatabase& document) {
   const long tooClose = ClearanceCheck(window, document, kFullCheck);
   if (tooClose > 0) {
     const std::string text = FormatC(kTooCloseText, tooClose, ProgramConfiguration().user.Nest.Clearance);
-    if (MessageBox(window, text.c_str(), kTooCloseCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (MessageBox(window, text.c_str(), kTooCloseCaption, kTooCloseQuestionStyle) != IDYES) return;
   }
   SetCurrentNestCommand(kCommandPostProcess);
   const int done = NestWork().postProcessNest ? NestWork().postProcessNest(window, document, header) : 0;

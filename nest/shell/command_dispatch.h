@@ -15,6 +15,8 @@ inline constexpr const char kConfirmNestDeleteCaption[] = "Korvaline";
 inline constexpr const char kTooCloseText[] =
     "%ld parts in Nest are closer than the recommended clearance of %g mm.\n\n\t\tDo you wish to continue ?";
 inline constexpr const char kTooCloseCaption[] = "Post process warning";
+// Yes posts parts that may cut into each other: No is the default button.
+inline constexpr unsigned kTooCloseQuestionStyle = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
 inline constexpr const char kNoLeadInUnarchiveText[] = "Components with no leadin will not be unarchived";
 inline constexpr const char kNoDefaultLeadInText[] = "Components with no default leadin will not have leadins reset";
 inline constexpr const char kSelectFirstComponent[] = "Select first component";

@@ -1,5 +1,7 @@
 #include "platform/fs/atomic_file.h"
 
+#include "platform/fs/new_file_rights.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/side_file_name.h"
 #include "platform/fs/write_faults.h"
 #include "platform/fs/write_protection.h"
@@ -111,10 +113,11 @@ std::filesystem::path FolderOf(const std::filesystem::path& target) {
   return target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
 }
 
-// The new file, locked; false when it cannot be ours (see the caller).
+// The new file, locked and given its folder's rights; false when it cannot
+// be ours (see the caller).
 bool TakeNewFile(int fd, const std::string& path, TempFile& out) {
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SamePathAndFile(path, fd)) {
-    ::fchmod(fd, 0644);
+    GiveNewFileItsRights(fd, FolderOf(path));
     out.fd = fd;
     out.path = path;
     return true;
@@ -125,8 +128,17 @@ bool TakeNewFile(int fd, const std::string& path, TempFile& out) {
 }
 
 // A target marked read-only is not replaced (the rename would not ask):
-// EACCES, as an open for writing would fail.
-bool RefusedAsWriteProtected(const std::filesystem::path& target, std::string* error) {
+// EACCES, as an open for writing would fail. Nor is one where a link or
+// anything else than a plain file stands: the rename would put the new
+// file in place of the link, and this user's program would have been made
+// to write where another user chose; it is told, and left as it is.
+bool RefusedTarget(const std::filesystem::path& target, std::string* error) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
+    if (error) *error = target.string() + ": " + kLinkOrNotAFileCause;
+    return true;
+  }
   if (!IsWriteProtected(target)) return false;
   errno = EACCES;
   SetError(error, "cannot replace " + target.string());
@@ -174,8 +186,16 @@ TempFile CreateUniqueTempFile(const std::filesystem::path& folder, std::string_v
 }
 
 TempFile CreateTempFileFor(const std::filesystem::path& target, std::string* error) {
-  if (RefusedAsWriteProtected(target, error)) return {};
-  return CreateUniqueTempFile(FolderOf(target), TempPrefixFor(target), error);
+  if (RefusedTarget(target, error)) return {};
+  TempFile temp = CreateUniqueTempFile(FolderOf(target), TempPrefixFor(target), error);
+  // The file it is to replace keeps its rights. Looked at without following
+  // a link: what stood there was a plain file a moment ago, and is checked
+  // again before the rename.
+  struct stat replaced;
+  if (temp.fd >= 0 && ::lstat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+    GiveReplacementItsRights(temp.fd, replaced);
+  }
+  return temp;
 }
 
 void RemoveStaleTempFiles(const std::filesystem::path& target) {
@@ -226,9 +246,6 @@ TempFile WriteFlushedTempFile(const std::filesystem::path& target, std::string_v
   RemoveStaleTempFiles(target);
   TempFile temp = CreateTempFileFor(target, error);
   if (temp.fd < 0) return temp;
-  // Keep the permissions of the file being replaced.
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0) ::fchmod(temp.fd, st.st_mode & 07777);
   if (!WriteAllToFile(temp.fd, bytes)) {
     SetError(error, "cannot write " + temp.path.string());
     DiscardTempFile(temp);
@@ -256,14 +273,24 @@ bool CommitTempFile(TempFile& temp, const std::filesystem::path& target, std::st
 }
 
 bool PlaceFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error) {
-  const std::filesystem::path folder = target.parent_path();
+  if (!RenameFlushedTempFile(temp, target, error)) return false;
+  if (!SyncFolder(target.parent_path())) {
+    // The new bytes are in place but may not survive a power loss.
+    SetError(error, "cannot flush the folder of " + target.string());
+    return false;
+  }
+  return true;
+}
+
+bool RenameFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error) {
   bool ok = true;
   if (!WriteStepProceeds(WriteStep::kClose)) {
     SetError(error, "cannot close " + temp.path.string());
     ok = false;
   }
-  // Marked read-only while the new bytes were being written.
-  if (ok && RefusedAsWriteProtected(target, error)) ok = false;
+  // Marked read-only, or a link put in its place, while the new bytes were
+  // being written.
+  if (ok && RefusedTarget(target, error)) ok = false;
   if (ok && (!WriteStepProceeds(WriteStep::kRename) || ::rename(temp.path.c_str(), target.c_str()) != 0)) {
     SetError(error, "cannot replace " + target.string());
     ok = false;
@@ -280,11 +307,6 @@ bool PlaceFlushedTempFile(TempFile& temp, const std::filesystem::path& target, s
   }
   if (!closed) {
     SetError(error, "cannot close " + target.string());
-    return false;
-  }
-  if (!SyncFolder(folder)) {
-    // The new bytes are in place but may not survive a power loss.
-    SetError(error, "cannot flush the folder of " + target.string());
     return false;
   }
   return true;

@@ -9,7 +9,15 @@
 // never replaced: the write fails with EACCES before its temporary file is
 // made, and a commit fails the same way when the target was marked
 // read-only meanwhile, so each writer reports it as a file it cannot open
-// for writing.
+// for writing. Nor is a target where a symbolic link, a folder or anything
+// else than a plain file stands, found there before or after the new bytes
+// were written: the error names the target and says to remove what stands
+// there (platform/fs/regular_file.h), and what stands there is left as it is.
+//
+// The new file gets the rights of the file it replaces (and its group,
+// where the user may give it that); a file made where none was gets the
+// rights its folder gives (platform/fs/new_file_rights.h), whatever the
+// umask.
 //
 // The temporary files of a target are named "." + its file name + ".tmp" and
 // six characters (a name too long for that keeps its head and a fingerprint,
@@ -38,14 +46,16 @@ std::string TempPrefixFor(const std::filesystem::path& target);
 bool IsTempNameOf(std::string_view fileName, std::string_view prefix);
 
 // A new, empty file named `prefix` and six characters in `folder`, opened
-// for writing (mode 0644) and locked (flock) until its descriptor is closed,
-// so nobody takes it for a dead writer's leftover. Returns fd -1 and sets
-// *error when the folder cannot take a file.
+// for writing (with the rights its folder gives) and locked (flock) until
+// its descriptor is closed, so nobody takes it for a dead writer's
+// leftover. Returns fd -1 and sets *error when the folder cannot take a
+// file.
 TempFile CreateUniqueTempFile(const std::filesystem::path& folder, std::string_view prefix,
                               std::string* error = nullptr);
 // The same with the prefix of `target`, in the folder of `target`: for a
-// writer that fills the file itself and renames it over `target`. None
-// (EACCES) for a write-protected target.
+// writer that fills the file itself and renames it over `target`, with the
+// rights of the file there. None for a write-protected target (EACCES) or
+// one where no plain file stands.
 TempFile CreateTempFileFor(const std::filesystem::path& target, std::string* error = nullptr);
 
 // Removes the temporary files of `target` that writers killed before their
@@ -93,6 +103,12 @@ TempFile WriteFlushedTempFile(const std::filesystem::path& target, std::string_v
 // The last steps: closes the flushed `temp`, renames it over `target` and
 // flushes the folder, failing as CommitTempFile does.
 bool PlaceFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error = nullptr);
+
+// PlaceFlushedTempFile without the folder's flush, for a writer that holds
+// another file's lock for the rename alone: it flushes the folder
+// (SyncFolder) once it has let go. False, with the temporary file gone and
+// *error saying why, as PlaceFlushedTempFile fails before its flush.
+bool RenameFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error = nullptr);
 
 // Closes and removes a temporary file that is not to be put in place.
 void DiscardTempFile(TempFile& temp);

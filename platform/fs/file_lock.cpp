@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,6 +13,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/new_file_rights.h"
 #include "platform/fs/side_file_name.h"
 
 namespace korv {
@@ -22,16 +25,6 @@ constexpr int kLockFileTries = 8;
 
 std::filesystem::path FolderOf(const std::filesystem::path& file) {
   return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-}
-
-// The permissions a lock file gets: read and write for its owner and for
-// whoever the folder lets write (the folder's own bits, as a shared folder's
-// files are given them), so every user who may write the shared file may
-// lock it, whatever the umask of the program that made it.
-mode_t LockFileMode(const std::filesystem::path& folder) {
-  struct stat st;
-  if (::stat(folder.c_str(), &st) != 0) return 0600;
-  return 0600 | (st.st_mode & 0066);
 }
 
 std::string Remedy(const std::filesystem::path& lockPath) {
@@ -50,6 +43,12 @@ LockState RefuseOpen(const std::filesystem::path& lockPath, int err, bool creati
   if (err == EISDIR) {
     return Refuse(error,
                   "the lock file " + lockPath.string() + " is a folder: remove it while no program uses the file");
+  }
+  // Never followed: a lock taken through a link would open, and lock, the
+  // file it leads to, which another user may have chosen among this user's.
+  if (err == ELOOP && !creating) {
+    return Refuse(error,
+                  "the lock file " + lockPath.string() + " is a link: remove it while no program uses the file");
   }
   if (creating && (err == ENOENT || err == ENOTDIR)) {
     return Refuse(error,
@@ -77,7 +76,7 @@ int MakeLockFile(const std::filesystem::path& lockPath) {
     rc = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
   int err = EAGAIN;
-  if (rc == 0 && ::fchmod(fd, LockFileMode(folder)) == 0) {
+  if (rc == 0 && GiveNewFileItsRights(fd, folder)) {
     if (::link(pattern.c_str(), lockPath.c_str()) == 0) {
       ::unlink(pattern.c_str());
       return fd;
@@ -90,20 +89,24 @@ int MakeLockFile(const std::filesystem::path& lockPath) {
     // A drive without hard links: made in place, and given its permissions
     // at once.
     fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) ::fchmod(fd, LockFileMode(folder));
+    if (fd >= 0) GiveNewFileItsRights(fd, folder);
     return fd;
   }
   errno = err;
   return -1;
 }
 
-// A lock file of ours that an earlier program made for its owner only is
-// opened to the users its folder lets write.
-void OpenToFolderUsers(int fd, const struct stat& st, const std::filesystem::path& lockPath) {
-  if (st.st_uid != ::geteuid() || (st.st_mode & 0066) == 0066) return;
-  const mode_t wanted = LockFileMode(FolderOf(lockPath));
-  if ((st.st_mode & wanted) != wanted) ::fchmod(fd, (st.st_mode & 07777) | wanted);
+// When the lock was last taken, as the lock file's time of change: its
+// taker sets it, so a waiter that sees it change knows the lock changed
+// hands. Nothing is written into the file. A lock file this user may only
+// read keeps its time.
+std::int64_t TakenAtNs(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return 0;
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
+
+void MarkTaken(int fd) { ::futimens(fd, nullptr); }
 
 }  // namespace
 
@@ -120,15 +123,18 @@ std::filesystem::path FileLock::LockPathFor(const std::filesystem::path& shared)
   return shared.parent_path() / SideFileName(shared, ".lock");
 }
 
-LockState FileLock::Take(const std::filesystem::path& shared, bool wait, std::string* error) {
+LockState FileLock::Take(const std::filesystem::path& shared, bool wait, std::string* error,
+                         std::int64_t* takenAtNs) {
   Release();
   const std::filesystem::path lockPath = LockPathFor(shared);
   int fd = -1;
   for (int tries = 0; fd < 0; ++tries) {
-    fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     // Another user's lock file that this one may only read still takes a
     // lock on a drive that allows it (as the installation script's lock).
-    if (fd < 0 && errno == EACCES) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0 && errno == EACCES) {
+      fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    }
     if (fd >= 0) break;
     if (errno != ENOENT) return RefuseOpen(lockPath, errno, false, error);
     fd = MakeLockFile(lockPath);
@@ -142,21 +148,23 @@ LockState FileLock::Take(const std::filesystem::path& shared, bool wait, std::st
     return Refuse(error, "the lock file " + lockPath.string() +
                              " is not a file: remove it while no program uses the file");
   }
-  OpenToFolderUsers(fd, st, lockPath);
   int rc;
   do {
     rc = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
     const int err = errno;
-    ::close(fd);
     if (err == EWOULDBLOCK) {
+      if (takenAtNs) *takenAtNs = TakenAtNs(fd);
+      ::close(fd);
       if (error) *error = "file is busy: " + shared.string();
       return LockState::kBusy;
     }
+    ::close(fd);
     return Refuse(error, "the lock file " + lockPath.string() + " cannot be locked (" + std::strerror(err) +
                              "): " + Remedy(lockPath));
   }
+  MarkTaken(fd);
   fd_ = fd;
   return LockState::kAcquired;
 }
@@ -169,15 +177,17 @@ LockState FileLock::TryAcquire(const std::filesystem::path& shared, std::string*
 }
 
 LockState WaitWhileBusy(int timeoutMs, const std::function<LockState()>& attempt,
-                        const std::function<void()>& whileWaiting) {
+                        const std::function<void()>& whileWaiting, const std::function<bool()>& movedOn) {
   // The clock counts whole milliseconds: the wait gives up once the count
   // has passed the deadline, not reached it, so it never gives up before
   // the whole time every shared file is promised (reached, as much as a
   // millisecond of it could still be to come).
-  const std::int64_t deadline = RealSteadyMs() + timeoutMs;
+  std::int64_t deadline = RealSteadyMs() + timeoutMs;
   for (;;) {
     const LockState state = attempt();
-    if (state != LockState::kBusy || RealSteadyMs() > deadline) return state;
+    if (state != LockState::kBusy) return state;
+    if (movedOn && movedOn()) deadline = RealSteadyMs() + timeoutMs;
+    if (RealSteadyMs() > deadline) return state;
     if (whileWaiting) whileWaiting();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -185,7 +195,18 @@ LockState WaitWhileBusy(int timeoutMs, const std::function<LockState()>& attempt
 
 LockState FileLock::AcquireWithin(const std::filesystem::path& shared, int timeoutMs,
                                   const std::function<void()>& whileWaiting, std::string* error) {
-  return WaitWhileBusy(timeoutMs, [&] { return TryAcquire(shared, error); }, whileWaiting);
+  // Programs that each hold the lock a moment, one after another, are no
+  // program that hangs holding it: each time the lock is seen to have
+  // changed hands, the wait starts again.
+  std::int64_t takenAt = 0;
+  std::optional<std::int64_t> seen;
+  return WaitWhileBusy(
+      timeoutMs, [&] { return Take(shared, false, error, &takenAt); }, whileWaiting,
+      [&] {
+        const bool moved = seen && *seen != takenAt;
+        seen = takenAt;
+        return moved;
+      });
 }
 
 void FileLock::Release() {

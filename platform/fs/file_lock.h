@@ -3,6 +3,7 @@
 // queue, counters, tables, settings). The lock is held on a hidden lock file
 // beside the shared file, because the shared file itself is replaced by
 // rename and a lock on its old inode would protect nothing.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,15 +19,19 @@ namespace korv {
 enum class LockState { kAcquired, kBusy, kCannotCreate };
 
 // How long a program waits for another program's update of a shared file
-// before it reports the file as busy.
+// (one program holding its lock all that time) before it reports the file
+// as busy.
 inline constexpr int kSharedFileLockWaitMs = 5000;
 
 // The one wait for what another program holds: tries `attempt` until it
 // answers other than busy or `timeoutMs` have passed (then busy), calling
-// `whileWaiting` (when given) between tries. The time is the host's, which
-// a test clock does not stop.
+// `whileWaiting` (when given) between tries. `movedOn` (when given) is
+// asked after each busy try whether what is held changed hands since the
+// last one: then the `timeoutMs` start again, as the holders are at work.
+// The time is the host's, which a test clock does not stop.
 LockState WaitWhileBusy(int timeoutMs, const std::function<LockState()>& attempt,
-                        const std::function<void()>& whileWaiting = {});
+                        const std::function<void()>& whileWaiting = {},
+                        const std::function<bool()>& movedOn = {});
 
 class FileLock {
  public:
@@ -37,23 +42,29 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // The lock file ("." + the shared file's name + ".lock") is made with
-  // read and write for whoever its folder lets write, whatever the umask,
-  // and one of ours made for fewer users is opened to them: every user who
-  // may write the shared file may lock it.
+  // The lock file ("." + the shared file's name + ".lock") is made with the
+  // rights its folder gives (platform/fs/new_file_rights.h), whatever the
+  // umask: every user who may write the shared file may lock it. One that
+  // is there keeps its rights, whoever made it; one this user may only
+  // read is locked through a descriptor open for reading. A link, a folder
+  // or anything else than a plain file at its name is refused, never
+  // followed.
   //
   // Waits until the lock for `shared` is ours. False (with *error) when the
   // lock file cannot be made, opened or locked.
   [[nodiscard]] bool Acquire(const std::filesystem::path& shared, std::string* error = nullptr);
   // Takes the lock only when nobody holds it.
   [[nodiscard]] LockState TryAcquire(const std::filesystem::path& shared, std::string* error = nullptr);
-  // Tries until the lock is ours or `timeoutMs` have passed (kBusy), calling
-  // `whileWaiting` (when given) between tries so a caller can keep its
-  // windows alive; gives up at once when the lock file cannot be created.
-  // A program that hangs while holding a lock must not hang every other
-  // program on the site, so the shared files are locked this way: this is
-  // the one lock every writer of a shared file takes, for
-  // kSharedFileLockWaitMs.
+  // Tries until the lock is ours or one program has held it for
+  // `timeoutMs` (kBusy), calling `whileWaiting` (when given) between tries
+  // so a caller can keep its windows alive; gives up at once when the lock
+  // file cannot be created. A program that hangs while holding a lock must
+  // not hang every other program on the site, so the shared files are
+  // locked this way: this is the one lock every writer of a shared file
+  // takes, for kSharedFileLockWaitMs. Programs queued for the lock, each
+  // holding it a moment, are waited for however many they are: each time
+  // the lock changes hands (its taker sets the lock file's time), the wait
+  // starts again.
   [[nodiscard]] LockState AcquireWithin(const std::filesystem::path& shared, int timeoutMs,
                           const std::function<void()>& whileWaiting = {}, std::string* error = nullptr);
   void Release();
@@ -62,7 +73,10 @@ class FileLock {
   static std::filesystem::path LockPathFor(const std::filesystem::path& shared);
 
  private:
-  LockState Take(const std::filesystem::path& shared, bool wait, std::string* error);
+  // `takenAtNs`, when busy: when the lock was last taken (the lock file's
+  // time).
+  LockState Take(const std::filesystem::path& shared, bool wait, std::string* error,
+                 std::int64_t* takenAtNs = nullptr);
   int fd_ = -1;
 };
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/fs/new_file_rights.h"
 #include "platform/fs/write_protection.h"
 
 namespace korv {
@@ -16,20 +17,75 @@ bool IsRegularFileNow(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsLinkOrNotAFile(const std::filesystem::path& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+std::string WithLinkOrNotAFileLine(std::string text, const std::filesystem::path& path) {
+  if (IsLinkOrNotAFile(path)) text += std::string("\nIt is ") + kLinkOrNotAFileCause + ".";
+  return text;
+}
+
+namespace {
+
+bool Writes(int flags) { return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC | O_APPEND)) != 0; }
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+  return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+}
+
+// Opens the file at `path` with `flags` (O_CREAT among them), making it
+// when nothing stands there; *made says whether this open made it. A file
+// made is made for its maker alone, to be given its rights by the caller;
+// one another program makes or removes meanwhile is tried again.
+int OpenOrMake(const std::filesystem::path& path, int flags, bool* made) {
+  *made = false;
+  for (int tries = 0; tries < 8; ++tries) {
+    int fd = ::open(path.c_str(), (flags | O_EXCL) & ~O_TRUNC, 0600);
+    if (fd >= 0) {
+      *made = true;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+    fd = ::open(path.c_str(), flags & ~O_CREAT);
+    if (fd >= 0 || errno != ENOENT) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
 RegularDescriptorOpen OpenRegularDescriptor(const std::filesystem::path& path, int flags, unsigned createMode) {
   RegularDescriptorOpen result;
+  const bool writes = Writes(flags);
+  // Looked at and opened without following a link: a file that is written,
+  // or one read to be changed (O_NOFOLLOW asked).
+  const bool noFollow = writes || (flags & O_NOFOLLOW) != 0;
   // What is there is looked at first, so no device there is opened. A path
   // the look does not find is still opened: the open tells why it fails
   // (a process out of descriptors is told as such, not as a missing file),
-  // and the look on its descriptor below still refuses what is no file.
+  // and the look on its descriptor below still refuses what is no file. A
+  // file that is written is looked at without following a link, and opened
+  // so: a link at its name is refused.
   struct stat st{};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  const int looked = noFollow ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
+  if (looked == 0 && !S_ISREG(st.st_mode)) {
     result.notRegular = true;
     return result;
   }
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(createMode));
+  const int openFlags = flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0);
+  bool made = false;
+  const int fd = writes && (flags & O_CREAT) != 0
+                     ? OpenOrMake(path, openFlags, &made)
+                     : ::open(path.c_str(), openFlags, static_cast<mode_t>(createMode));
   if (fd < 0) {
-    result.error = errno;
+    // A link put at the name between the look and the open.
+    if (noFollow && errno == ELOOP) {
+      result.notRegular = true;
+    } else {
+      result.error = errno;
+    }
     return result;
   }
   // Replaced between the look and the open.
@@ -38,6 +94,7 @@ RegularDescriptorOpen OpenRegularDescriptor(const std::filesystem::path& path, i
     result.notRegular = true;
     return result;
   }
+  if (made) GiveNewFileItsRights(fd, FolderOf(path), static_cast<mode_t>(createMode));
   // A regular file reads the same either way; the descriptor is an ordinary
   // blocking one from here on.
   const int status = ::fcntl(fd, F_GETFL);
@@ -47,7 +104,8 @@ RegularDescriptorOpen OpenRegularDescriptor(const std::filesystem::path& path, i
 }
 
 RegularDescriptorOpen OpenRegularForWriting(const std::filesystem::path& path, int flags, unsigned createMode) {
-  if (IsWriteProtected(path)) {
+  // A link is refused as a link, whatever the file it leads to.
+  if (!IsLinkOrNotAFile(path) && IsWriteProtected(path)) {
     RegularDescriptorOpen refused;
     refused.error = EACCES;
     return refused;

@@ -121,10 +121,17 @@ bool SharedFile::Open(const std::filesystem::path& hostPath, FileAccess access, 
   const bool empties =
       disposition == FileDisposition::TruncateExisting || disposition == FileDisposition::CreateAlways;
 
+  const bool makes = disposition == FileDisposition::CreateNew || disposition == FileDisposition::CreateAlways ||
+                     disposition == FileDisposition::OpenAlways;
+  // An open that writes or makes the file looks at what stands at its name
+  // without following a link: a link there is refused (platform/fs/regular_file.h).
+  const bool writes = wantsWrite || empties || makes;
   struct stat st;
-  bool existed = ::stat(hostPath.c_str(), &st) == 0;
+  bool existed = (writes ? ::lstat(hostPath.c_str(), &st) : ::stat(hostPath.c_str(), &st)) == 0;
   if (existed && disposition == FileDisposition::CreateNew)
     return Fail(OpenError::AlreadyExists, hostPath.string() + " exists");
+  if (existed && writes && !S_ISREG(st.st_mode))
+    return Fail(OpenError::AccessDenied, hostPath.string() + ": " + kLinkOrNotAFileCause);
   if (existed && S_ISDIR(st.st_mode)) return Fail(OpenError::AccessDenied, hostPath.string() + " is a folder");
   if (existed && (wantsWrite || empties) && IsWriteProtected(hostPath))
     return Fail(OpenError::AccessDenied, hostPath.string() + " is read-only");
@@ -140,7 +147,10 @@ bool SharedFile::Open(const std::filesystem::path& hostPath, FileAccess access, 
   // Read or written, only a regular file is opened, without blocking: a
   // named pipe would hold the program, a device take what is written.
   const RegularDescriptorOpen opened = OpenRegularDescriptor(hostPath, flags);
-  if (opened.notRegular) return Fail(OpenError::AccessDenied, hostPath.string() + " is not a file");
+  if (opened.notRegular) {
+    return Fail(OpenError::AccessDenied, hostPath.string() + (writes ? std::string(": ") + kLinkOrNotAFileCause
+                                                                      : std::string(" is not a file")));
+  }
   int fd = opened.fd;
   errno = opened.error;
   if (fd < 0) {

@@ -8,6 +8,9 @@
 // through this class and are released with the descriptor. Two conflicting
 // opens made at the same instant may both be refused (never both granted);
 // callers retry a sharing violation, as they must for any other holder.
+// An open that writes or makes the file is an open of a file that is
+// written (platform/fs/regular_file.h): a link at its name is refused
+// (AccessDenied), and a file it makes gets its folder's rights.
 #include <filesystem>
 #include <functional>
 #include <string>

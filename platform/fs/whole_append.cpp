@@ -29,7 +29,7 @@ bool LockWithin(int fd, int waitMs) {
 }  // namespace
 
 RegularDescriptorOpen OpenForAppending(const std::filesystem::path& file) {
-  return OpenRegularForWriting(file, O_WRONLY | O_APPEND | O_CREAT, 0644);
+  return OpenRegularForWriting(file, O_WRONLY | O_APPEND | O_CREAT);
 }
 
 bool AppendWhole(int fd, std::string_view bytes) {

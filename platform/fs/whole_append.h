@@ -13,9 +13,9 @@ namespace korv {
 // How long an appender waits for another program's line to be written.
 inline constexpr int kAppendLockWaitMs = 50;
 
-// Opens `file` for appending, made when missing, through the open of files
-// that are written: one marked read-only, a named pipe, a device or a folder
-// is refused at once.
+// Opens `file` for appending, made when missing (with its folder's rights),
+// through the open of files that are written: one marked read-only, a link,
+// a named pipe, a device or a folder is refused at once.
 RegularDescriptorOpen OpenForAppending(const std::filesystem::path& file);
 
 // Appends `bytes` to `fd` (opened with O_APPEND) under an advisory lock on

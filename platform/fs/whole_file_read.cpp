@@ -71,10 +71,10 @@ namespace {
 
 // Opens the regular file at `path` and reads from it with `read`.
 template <typename Read>
-WholeFileRead ReadRegularFile(const std::filesystem::path& path, std::string& bytes, Read read) {
+WholeFileRead ReadRegularFile(const std::filesystem::path& path, std::string& bytes, Read read, int flags = O_RDONLY) {
   bytes.clear();
   WholeFileRead result;
-  const RegularDescriptorOpen opened = OpenRegularDescriptor(path, O_RDONLY);
+  const RegularDescriptorOpen opened = OpenRegularDescriptor(path, flags);
   result.error = opened.error;
   result.notRegular = opened.notRegular;
   if (!opened) return result;
@@ -88,6 +88,15 @@ WholeFileRead ReadRegularFile(const std::filesystem::path& path, std::string& by
 
 WholeFileRead ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
   return ReadRegularFile(path, bytes, [&](int fd) { return ReadWholeDescriptor(fd, bytes); });
+}
+
+WholeFileRead ReadWholeFileToChange(const std::filesystem::path& path, std::string& bytes) {
+  return ReadRegularFile(path, bytes, [&](int fd) { return ReadWholeDescriptor(fd, bytes); }, O_RDONLY | O_NOFOLLOW);
+}
+
+std::string ReadToChangeError(const std::filesystem::path& path, const WholeFileRead& read) {
+  if (read.notRegular) return path.string() + ": " + kLinkOrNotAFileCause;
+  return "cannot read " + path.string() + ": " + WholeFileReadError(read);
 }
 
 WholeFileRead ReadFileHead(const std::filesystem::path& path, size_t size, std::string& bytes) {

@@ -29,6 +29,17 @@ WholeFileRead ReadWholeFile(const std::filesystem::path& path, std::string& byte
 // 0 or the errno of the failure.
 int ReadWholeDescriptor(int fd, std::string& bytes);
 
+// The same for a shared file read to be changed and written back (the job
+// queue, a counter, a settings file): a link at its name is refused as
+// what is no file is, and nothing is read through it, as its writer would
+// refuse to replace it.
+WholeFileRead ReadWholeFileToChange(const std::filesystem::path& path, std::string& bytes);
+
+// Why such a read failed, for a message: "<path>: a link or not a plain
+// file: remove it, then try again" for what is no file or a link, else
+// "cannot read <path>: " and the system's text of the error.
+std::string ReadToChangeError(const std::filesystem::path& path, const WholeFileRead& read);
+
 // Reads at most `size` bytes from the start of a file (a header that says
 // what the file is): fewer only where the file ends.
 WholeFileRead ReadFileHead(const std::filesystem::path& path, size_t size, std::string& bytes);

@@ -27,9 +27,11 @@ bool WriteStepProceeds(WriteStep step) {
   WriteFaultPlan* plan = installedPlan;
   if (!plan) return true;
   plan->steps.push_back(step);
+  if (plan->watch) plan->watch(step);
   const int number = static_cast<int>(plan->steps.size());
   if (number == plan->killAtStep) ::_exit(kWriteFaultKillStatus);
-  if (step == WriteStep::kSync && plan->fileFlushMs > 0) ::usleep(static_cast<useconds_t>(plan->fileFlushMs) * 1000);
+  const int flushMs = step == WriteStep::kSync ? plan->fileFlushMs : step == WriteStep::kSyncFolder ? plan->folderFlushMs : 0;
+  if (flushMs > 0) ::usleep(static_cast<useconds_t>(flushMs) * 1000);
   if (number == plan->failAtStep) {
     errno = plan->failErrno;
     return false;

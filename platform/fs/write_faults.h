@@ -9,11 +9,14 @@
 // a forked child). A plan can also give the drive a number of free bytes, so
 // that every write of the process meets a drive that fills up: cut short
 // where the space ends, then refused with ENOSPC until the test frees it,
-// or make each flush of a file take a while, as on a busy network share.
+// or make each flush of a file or of a folder take a while, as on a busy
+// network share. A test can also watch every step as it is asked about, to
+// see what else holds at that moment (whose lock is held).
 #include <sys/types.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,9 +37,12 @@ struct WriteFaultPlan {
   // Bytes the drive still takes; every write through WriteToDrive uses them
   // up. Unset: the drive has room for everything.
   std::optional<std::size_t> freeBytes;
-  // How long each flush of a file (kSync) takes before it goes ahead, as on
-  // a busy network share, whose folders take no flush of their own.
+  // How long each flush of a file (kSync) and of a folder (kSyncFolder)
+  // takes before it goes ahead, as on a busy network share.
   int fileFlushMs = 0;
+  int folderFlushMs = 0;
+  // Called with every step as it is asked about, before the plan acts on it.
+  std::function<void(WriteStep)> watch;
 };
 
 // True when `step` may go ahead. False, with errno set to the plan's errno,

@@ -30,10 +30,10 @@ bool HasLineBreakOrNul(std::string_view text) {
 bool ReadCurrent(const std::filesystem::path& file, std::string* text, bool* exists, std::string* error) {
   text->clear();
   *exists = false;
-  const WholeFileRead read = ReadWholeFile(file, *text);
+  const WholeFileRead read = ReadWholeFileToChange(file, *text);
   if (!read.opened && !read.notRegular && read.error == ENOENT) return true;
   *exists = true;
-  if (!read) return Fail(error, "cannot read " + file.string() + ": " + WholeFileReadError(read));
+  if (!read) return Fail(error, ReadToChangeError(file, read));
   return true;
 }
 

@@ -172,7 +172,13 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: {
       auto* state = StateOf<EditState>(window);
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      if (state && state->multiLine) code |= DLGC_WANTALLKEYS;
+      // A multi-line field takes every key but Tab, which leaves it for the
+      // dialog's next control as the system's own fields do: a field that
+      // took Tab too would keep the keyboard in it for good.
+      const auto* msg = reinterpret_cast<const MSG*>(lParam);
+      const bool tab = msg != nullptr && ((msg->message == WM_KEYDOWN && msg->wParam == VK_TAB) ||
+                                          (msg->message == WM_CHAR && msg->wParam == '\t'));
+      if (state && state->multiLine && !tab) code |= DLGC_WANTALLKEYS;
       return code;
     }
     case WM_SETFOCUS:

@@ -71,8 +71,10 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
       answer = CloseAnswer(type);
       if (!answer) answer = buttons.back().id;
     } else {
-      answer = script.boxAnswers.front();
+      BoxAnswer scripted = std::move(script.boxAnswers.front());
       script.boxAnswers.pop_front();
+      if (scripted.whileShown) scripted.whileShown();
+      answer = scripted.answer;
       bool offered = false;
       for (const BoxButton& b : buttons) offered = offered || b.id == answer;
       if (!offered) {

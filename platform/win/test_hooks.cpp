@@ -34,7 +34,11 @@ void EndUiScript() { Script() = UiScript{}; }
 
 bool UiScriptActive() { return Script().active; }
 
-void ScriptMessageBoxAnswer(int answer) { Script().boxAnswers.push_back(answer); }
+void ScriptMessageBoxAnswer(int answer) { Script().boxAnswers.push_back({answer, {}}); }
+
+void ScriptMessageBoxAnswer(int answer, std::function<void()> whileShown) {
+  Script().boxAnswers.push_back({answer, std::move(whileShown)});
+}
 
 void ScriptPopupMenuChoice(UINT command) { Script().popupChoices.push_back(command); }
 

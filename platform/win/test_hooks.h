@@ -29,6 +29,9 @@ void BeginUiScript();
 void EndUiScript();
 bool UiScriptActive();
 void ScriptMessageBoxAnswer(int answer);
+// The same, with `whileShown` run while the box is up, before the user
+// answers: what another program does meanwhile.
+void ScriptMessageBoxAnswer(int answer, std::function<void()> whileShown);
 void ScriptPopupMenuChoice(UINT command);  // 0: dismissed
 // Answers the next print dialog: confirmed or cancelled, the flags the
 // user leaves (PD_SELECTION for "Selection"), and the PDF file the job

@@ -26,11 +26,16 @@ struct FileAnswer {
   UINT filterIndex = 0;  // the file type the user picks; 0 keeps the offered one
 };
 
+struct BoxAnswer {
+  int answer = 0;
+  std::function<void()> whileShown;  // run while the box is up, before it is answered
+};
+
 struct UiScript {
   std::deque<FileAnswer> fileAnswers;
   std::deque<PrintAnswer> printAnswers;
   bool active = false;
-  std::deque<int> boxAnswers;
+  std::deque<BoxAnswer> boxAnswers;
   std::deque<UINT> popupChoices;
   std::vector<ShownMessageBox> shown;
   std::vector<ShownFileDialog> fileDialogs;

@@ -1,5 +1,7 @@
 #include "sysman/core/data_tree.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <system_error>
 
@@ -7,6 +9,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/find_file.h"
+#include "platform/fs/new_file_rights.h"
 #include "platform/fs/path_name.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/fs/win_path.h"
@@ -31,8 +34,10 @@ std::filesystem::path HostOf(const DataTreePath& path) {
   return text ? HostPath(*text) : std::filesystem::path();
 }
 
-// Makes one folder; true when it was made or already stood there.
-bool MakeFolder(const DataTreePath& path, bool* existed, std::string* error) {
+// Makes one folder, with the rights its folder gives (a production folder
+// made here is every programmer's); true when it was made or already stood
+// there.
+bool MakeTreeFolder(const DataTreePath& path, bool* existed, std::string* error) {
   if (existed) *existed = false;
   const std::string& winPath = path.AsWritten();
   const std::filesystem::path host = HostOf(path);
@@ -49,8 +54,8 @@ bool MakeFolder(const DataTreePath& path, bool* existed, std::string* error) {
     if (error) *error = "Can not create " + winPath + ": a file of that name exists.";
     return false;
   }
-  if (!std::filesystem::create_directory(host, ec)) {
-    if (error) *error = "Can not create " + winPath + ": " + ec.message();
+  if (!MakeFolder(host)) {
+    if (error) *error = "Can not create " + winPath + ": " + std::strerror(errno);
     return false;
   }
   return true;
@@ -105,7 +110,7 @@ bool HasDataTree(char drive, const std::string& rootDir) {
 bool MakeDataDriveFolders(char drive, const std::string& rootDir, std::string* error) {
   for (const DataTreePath& folder : {TreeOf(drive, rootDir), TreeOf(drive, rootDir).User(),
                                      TreeOf(drive, rootDir).Production(), TreeOf(drive, rootDir).Design()}) {
-    if (!MakeFolder(folder, nullptr, error)) return false;
+    if (!MakeTreeFolder(folder, nullptr, error)) return false;
   }
   return true;
 }
@@ -132,14 +137,15 @@ CreateDirResult CreateDataDirectory(char drive, const std::string& rootDir, cons
                                     std::string* error) {
   const DataTreePath directory = KindFolder(drive, rootDir, kind).Directory(name);
   bool existed = false;
-  if (!MakeFolder(directory, &existed, error)) return CreateDirResult::Failed;
+  if (!MakeTreeFolder(directory, &existed, error)) return CreateDirResult::Failed;
   if (existed) return CreateDirResult::Exists;
   if (kind == kDesignKind) {
-    return MakeFolder(DataTreePath(directory).Folder(DataFolder::Geometry), nullptr, error) ? CreateDirResult::Created
-                                                                                         : CreateDirResult::Failed;
+    return MakeTreeFolder(DataTreePath(directory).Folder(DataFolder::Geometry), nullptr, error)
+               ? CreateDirResult::Created
+               : CreateDirResult::Failed;
   }
   for (DataFolder folder : {DataFolder::Comp, DataFolder::Group, DataFolder::Nest, DataFolder::Tape}) {
-    if (!MakeFolder(DataTreePath(directory).Folder(folder), nullptr, error)) return CreateDirResult::Failed;
+    if (!MakeTreeFolder(DataTreePath(directory).Folder(folder), nullptr, error)) return CreateDirResult::Failed;
   }
   if (!CopyFileWhole(defaultMaterialList, DataTreePath(directory).File("MATERIAL.DAT"), error)) {
     return CreateDirResult::Failed;

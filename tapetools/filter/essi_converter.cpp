@@ -3,7 +3,10 @@
 // each code by its name in the suite's table of ESSI codes
 // (platform/text/essi_codes.h). An arc's I and J are from its start in
 // either mode; after code 81 the arc's centre is written absolute, as every
-// ESSI reader takes it there.
+// ESSI reader takes it there. A program is absolute until it says G91, as
+// its words are read here, while ESSI without a mode code is read
+// incremental: an absolute move before the tape has said its mode is
+// written after an 81 that says so.
 #include "tapetools/filter/essi_converter.h"
 
 #include <algorithm>
@@ -49,6 +52,8 @@ struct EssiBlockState {
   // last, incremental before any and after 82. A block's mode word is
   // written after its move.
   bool tapeAbsolute = false;
+  // Whether the tape has said its mode (81 or 82) yet.
+  bool tapeModeSaid = false;
   // Where the last move written ended, as the tape reads it: an arc's
   // centre on an absolute tape is written as this start plus its I and J.
   double atX = 0, atY = 0;
@@ -96,13 +101,19 @@ void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string_view block) {
     else if (m == 8 || m == 10) WriteFilterLine(job, kEssiMarkOn);
     else if (m == 71 || m == 73) WriteFilterLine(job, kEssiLineOffsetOn);
   }
+  const bool motion = s.motionG == 0 || s.motionG == 1 || s.motionG == 2 || s.motionG == 3;
+  if (coordinateSeen && motion && !s.tapeModeSaid && !s.incremental) {
+    WriteFilterLine(job, kEssiAbsolute);
+    s.tapeAbsolute = true;
+    s.tapeModeSaid = true;
+  }
   if (coordinateSeen) {
     std::string xy = FormatEssiValue(s.x) + FormatEssiValue(s.y);
     // I and J are from the arc's start in either mode; an absolute tape
     // gives the centre itself.
     std::string ij = s.tapeAbsolute ? FormatEssiValue(s.atX + s.i) + FormatEssiValue(s.atY + s.j)
                                     : FormatEssiValue(s.i) + FormatEssiValue(s.j);
-    if (s.motionG == 0 || s.motionG == 1 || s.motionG == 2 || s.motionG == 3) {
+    if (motion) {
       s.atX = s.tapeAbsolute ? TapeValue(s.x) : s.atX + TapeValue(s.x);
       s.atY = s.tapeAbsolute ? TapeValue(s.y) : s.atY + TapeValue(s.y);
     }
@@ -128,6 +139,7 @@ void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string_view block) {
     else if (g == 71) WriteFilterLine(job, kEssiMetric);
     else if (g == 90 || g == 91) {
       s.tapeAbsolute = g == 90;
+      s.tapeModeSaid = true;
       WriteFilterLine(job, s.tapeAbsolute ? kEssiAbsolute : kEssiIncremental);
     }
     else if (g == 97) WriteFilterLine(job, kEssiLoopStart);

@@ -9,6 +9,8 @@
 #include "common/component/lead_geometry.h"
 #include "common/component/lead_settings.h"
 #include "common/geom/numeric.h"
+#include "common/profile/profile_messages.h"
+#include "common/resource_ids/message_ids.h"
 #include "common/tests/profile/profile_fixtures.h"
 
 namespace korv {
@@ -361,6 +363,42 @@ TEST(LeadsTest, RefusalsOfTheMajorAndMinorCommands) {
   Point onOther{205, 0};
   EXPECT_EQ(PickMajorProfile(nullptr, doc.design, doc.component, 0, onOther, other, false, kPick), nullptr);
   EXPECT_EQ(doc.status.LastError(), 50150);
+}
+
+// A pick that finds a loose line or arc (a DSTV file's marking lines come
+// in so) or a text where a profile is looked for says how to make one that
+// can be marked; a pick of nothing says only that no profile is there.
+TEST(LeadsTest, APickOfALooseLineOrATextSaysHowToMakeItMarkable) {
+  LeadDoc doc;
+  doc.Rectangle();
+  doc.Line(300, 300, 400, 300);
+  doc.Arc(500, 300, 20, 0, 180);
+  // A text of the design: its frame's corners from its top-left corner.
+  Element* text = AppendElement(doc.design, kTextKind);
+  text->text = "POS 7";
+  text->textData.position = {300, 200};
+  text->textData.height = 20;
+  text->textData.bottomLeft = {0, -20};
+  text->textData.bottomRight = {60, -20};
+  text->textData.topLeft = {0, 0};
+  text->textData.topRight = {60, 0};
+  const struct {
+    const char* what;
+    Point at;
+    int error;
+  } cases[] = {
+      {"a loose line", {350, 300}, kErrNoProfileLooseGeometry},
+      {"a loose arc", {500, 320}, kErrNoProfileLooseGeometry},
+      {"a text", {305, 190}, kErrNoProfileText},
+      {"nothing", {700, 700}, kErrorNoProfile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Point at = c.at;
+    EXPECT_EQ(PickMinorProfile(nullptr, doc.design, doc.component, 0, at, nullptr, kRoleLineMarked, false, kPick),
+              nullptr);
+    EXPECT_EQ(doc.status.LastError(), c.error);
+  }
 }
 
 TEST(LeadsTest, MinorPickAndRepickRemoves) {

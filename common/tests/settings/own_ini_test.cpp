@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/fs/regular_file.h"
 #include "platform/testing/not_a_file.h"
 #include "platform/testing/test_files.h"
 
@@ -147,7 +148,9 @@ TEST(OwnIniWrite, CreatesReplacesAndRefuses) {
 
 // A settings file that is no file, or cannot be read whole, reads as its
 // defaults and is never written back from what was read of it: the write
-// is refused at once and what stands there stays.
+// is refused at once and what stands there stays. What stands there is a
+// link or no file (the file whose reads fail is reached through a link),
+// which the write refuses to read through, saying what to do.
 TEST(OwnIniWrite, AFileThatCannotBeReadWholeIsNotWrittenBack) {
   for (const testing::FileStandIn& stand : testing::FileStandIns()) {
     SCOPED_TRACE(stand.name);
@@ -165,7 +168,7 @@ TEST(OwnIniWrite, AFileThatCannotBeReadWholeIsNotWrittenBack) {
     EXPECT_FALSE(waited);
     EXPECT_EQ(read, "default");
     EXPECT_EQ(written, 0);
-    EXPECT_NE(error.find("cannot read " + file.string()), std::string::npos) << error;
+    EXPECT_EQ(error, file.string() + ": " + kLinkOrNotAFileCause);
     EXPECT_EQ(std::filesystem::symlink_status(file).type(), type);
   }
 }

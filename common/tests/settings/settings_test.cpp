@@ -80,6 +80,7 @@ TEST_F(SettingsTest, WithoutAnyFileEverySettingHasItsDefault) {
   EXPECT_EQ(u.InitTextSize, 12);
   EXPECT_EQ(u.PostProcess.Start, kChoiceRight);
   EXPECT_EQ(u.DrillPostProcess.LastPP, 1);
+  EXPECT_TRUE(u.DrillPostProcess.ToJobqueue) << "a new site queues its drilling tapes";
   EXPECT_EQ(u.Nest.Clearance, 10);
   EXPECT_EQ(u.Nest.PrePiercingThickness, 50);
   EXPECT_EQ(u.PlateAdjust.Vertical, kChoiceTop);

@@ -6,7 +6,6 @@
 // the tool the tape defined last for its number, whatever the stations.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -21,6 +20,7 @@
 #include "design/drill/spindles.h"
 #include "design/drill/tool_paths.h"
 #include "design/drill/tool_stations.h"
+#include "design/tests/drill/conversational_tape.h"
 #include "design/tests/drill/drill_fixtures.h"
 #include "design/tests/exchange/file_import.h"
 
@@ -117,8 +117,9 @@ Expected Expect(int typeCode, const std::string& hole) {
     return {"", {"G87 ERL1 ZL2 P15.00 Q5.00 F240.00", "G82 ERL1 ZL3 F360.00"}};
   }
   if (hole == "thread") {
-    if (tnc) return {"", {"R+8.8", "CYCL DEF 1.5 F175", "CYCL DEF 2.0 TAPPING", "CYCL DEF 2.2 DEPTH -20",
-                          "CYCL DEF 2.4 F250"}};
+    // Bored at the machine's 15.5 mm tap drill, tapped at the thread's size.
+    if (tnc) return {"", {"TOOL DEF 1 L+0 R+7.8", "CYCL DEF 1.5 F155", "TOOL DEF 1 L+0 R+8.8", "CYCL DEF 2.0 TAPPING",
+                          "CYCL DEF 2.2 DEPTH -20", "CYCL DEF 2.4 F250"}};
     return {"threaded hole 17.5 mm, through at X 400 Y 50 (DSTV line %d): the machine cannot cut a thread", {}};
   }
   return {"slot 18 mm wide, 40 mm long, at 0 deg at X 511 Y 50 (DSTV line %d): the machine cannot mill a slot", {}};
@@ -142,7 +143,7 @@ class DstvHolesDrillTest : public ::testing::Test {
         tree.Config(),
         FormatC("[DrillPostProcessors]\r\nDrillPP1=Machine,%d\r\n[DrillPP1]\r\n", typeCode) +
             "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\nFeedrate1=10,100\r\nFeedrate2=40,400\r\n"
-            "TapFeedrate1=17.5,250\r\n");
+            "TapFeedrate1=17.5,15.5,250\r\n");
   }
 
   std::filesystem::path dstvFile;
@@ -164,11 +165,11 @@ Posted PostComponent(DrillTree& tree, DrillPostUi& ui, Element* component) {
   DrillJob job;
   InitDrillJob(job);
   SetDatum(job, {0, 0});
-  CollectComponentHoles(job, component);
+  CollectComponentHoles(job, component, pp.get());
   posted.refusal = HolesMachineCannotMake(job, *pp);
   if (posted.refusal.empty()) {
     EXPECT_EQ(OrderTools(job), 1);
-    EXPECT_EQ(AssignToolStations(job, ReadToolStations(tree.Config(), "DrillPP1"), pp->TypeCode(), 1), 1)
+    EXPECT_EQ(AssignToolStations(job, ReadToolStations(tree.Config(), "DrillPP1"), pp->TypeCode(), 1, tree.Config()), 1)
         << job.message;
     EXPECT_EQ(AllocateClampingRegions(job, pp->plateClampIncX, pp->plateClampIncY, pp->proportionalClamping), 1);
     SetupSpindles(job, pp->spindles, pp->minSpindleSep, pp->maxSpindleSep);
@@ -253,7 +254,9 @@ TEST_F(DstvHolesDrillTest, AHoleMachineHasNoFeedForIsRefusedAndAnOldCountersinkO
   old.hole.round.countersinkDepth = 6;
   AddDrillProfileRecord(design, component, testing::MakeSet(design, old, {100, 10}));
   const Posted posted = PostComponent(tree, ui, component);
-  EXPECT_TRUE(Contains(posted.refusal, "hole 50 mm, through at X 10 Y 10: the machine has no feed for a 50 mm drill"))
+  EXPECT_TRUE(Contains(posted.refusal,
+                       "hole 50 mm, through at X 10 Y 10: the machine has no feed for a 50 mm drill in its feed table: "
+                       "give one as Feedrate<k>=<diameter>,<feed> in section [DrillPP1] of " + tree.Config().string()))
       << posted.refusal;
   EXPECT_TRUE(Contains(posted.refusal, "countersunk hole 0 mm, through, countersink 24 mm x 6 mm deep at X 100 Y 10: "
                                        "the machine cannot drill a hole of no diameter"))
@@ -262,38 +265,8 @@ TEST_F(DstvHolesDrillTest, AHoleMachineHasNoFeedForIsRefusedAndAnOldCountersinkO
   DestroyDesign(design);
 }
 
-// What a control that keeps only the last definition of a tool number
-// drills at each TOOL CALL: the radius defined then, and the X of every
-// hole drilled until the next call.
-struct CalledTool {
-  double radius = -1;
-  std::vector<double> xs;
-};
-
-std::vector<CalledTool> ReadCallsKeepingLastDefinition(const std::string& tape) {
-  std::map<int, double> defined;
-  std::vector<CalledTool> calls;
-  std::istringstream in(tape);
-  std::string line;
-  const std::regex def(R"(TOOL DEF (\d+) L\+0 R\+?([-0-9.]+))");
-  const std::regex call(R"(TOOL CALL (\d+) Z)");
-  const std::regex move(R"( L X([-+0-9.]+))");
-  const std::regex label(R"(^\d+ LBL \d+)");
-  std::smatch m;
-  while (std::getline(in, line)) {
-    // The subroutines after the program drill nothing.
-    if (std::regex_search(line, label)) break;
-    if (std::regex_search(line, m, def)) {
-      defined[std::stoi(m[1])] = std::stod(m[2]);
-    } else if (std::regex_search(line, m, call)) {
-      const auto d = defined.find(std::stoi(m[1]));
-      calls.push_back({d != defined.end() ? d->second : -1, {}});
-    } else if (std::regex_search(line, m, move) && !calls.empty() && !Contains(line, "M30")) {
-      calls.back().xs.push_back(std::stod(m[1]));
-    }
-  }
-  return calls;
-}
+using testing::CalledTool;
+using testing::ReadCallsKeepingLastDefinition;
 
 TEST_F(DstvHolesDrillTest, EveryToolCallDrillsWithTheToolTheTapeDefinedLastForItsNumberWhateverTheStations) {
   struct Layout {
@@ -339,6 +312,87 @@ TEST_F(DstvHolesDrillTest, EveryToolCallDrillsWithTheToolTheTapeDefinedLastForIt
     EXPECT_EQ(calls[2].radius, 9) << layout.name;
     EXPECT_EQ(calls[2].xs, std::vector<double>{300}) << layout.name;
     DestroyDesign(design);
+  }
+}
+
+// A DSTV thread over the drilling dialects and the machine's tapping
+// table: a dialect with a tapping cycle bores it at the tap drill of its
+// table's row for that thread size and taps it at the thread's size, as its
+// tape read back says; a thread without a row, a row of the older form
+// (no tap drill) or one whose tap drill is not smaller than the thread is
+// refused by name before any tape is written, the box naming the row's form,
+// its section and its file; a dialect without a tapping cycle refuses
+// every thread.
+TEST_F(DstvHolesDrillTest, AThreadIsBoredAtItsTapDrillAndTappedAtItsSizeOrRefusedByName) {
+  const std::string place = "section [DrillPP1] of " + tree.Config().string();
+  struct Thread {
+    double size;
+    double tapDrill;  // 0: refused by a dialect that taps
+    double feed;
+    std::string refusal;
+  };
+  const Thread threads[] = {
+      {12, 10.2, 175, ""},
+      {16, 14, 200, ""},
+      {20, 0, 0,
+       "the machine has no tap drill for a 20 mm thread: its tapping row TapFeedrate3=20,250 gives a thread size and a "
+       "feed only; write it as TapFeedrate3=20,<tap drill>,<tapping feed> in " + place + "."},
+      {24, 0, 0,
+       "the machine has no tap drill for a 24 mm thread: its tapping row TapFeedrate4=24,26,300 gives a tap drill of "
+       "26 mm, and a tap drill is smaller than its thread; mend the row (TapFeedrate<k>=<thread size>,<tap "
+       "drill>,<tapping feed>) in " + place + "."},
+      {10, 0, 0,
+       "the machine has no tapping row for a 10 mm thread: add TapFeedrate<k>=10,<tap drill>,<tapping feed> to " +
+           place + ", the thread size written as the hole gives it (a row serves only the thread size it names "
+           "exactly)."},
+  };
+  for (int typeCode = 1; typeCode <= 9; ++typeCode) {
+    const bool taps = typeCode == 5 || typeCode == 6;
+    testing::WriteFileBytes(
+        tree.Config(),
+        FormatC("[DrillPostProcessors]\r\nDrillPP1=Machine,%d\r\n[DrillPP1]\r\n", typeCode) +
+            "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\nFeedrate1=5,50\r\nFeedrate2=40,400\r\n"
+            "TapFeedrate1=12,10.2,175\r\nTapFeedrate2=16,14,200\r\nTapFeedrate3=20,250\r\nTapFeedrate4=24,26,300\r\n");
+    for (const Thread& thread : threads) {
+      const std::string context = FormatC("type %d, %g mm thread", typeCode, thread.size);
+      const std::string rest = FormatC("%.2f 0.00", thread.size);
+      const HoleLine line{"thread", "400.00s", "50.00g", rest.c_str()};
+      int holeLine = 0;
+      testing::WriteFileBytes(dstvFile, DstvFile(Form::CrLf, line, &holeLine));
+      testing::DesignAnsweringOk d;
+      ASSERT_EQ(testing::ImportAsFileImportDoes(dstvFile, d.design), 1) << context;
+      Element* component = CreateComponent(d.design, "c:", "PROD1", "PLATE", "", 0);
+      component->cmp.lowerLeft = {0, 0};
+      component->cmp.upperRight = {1000, 500};
+      for (Element* e = d.design.first; e != nullptr; e = e->next) {
+        if (e->kind == kSetKind) AddDrillProfileRecord(d.design, component, e);
+      }
+      std::filesystem::remove(tree.TapeFolder() / "PLATE.TAP");
+      const Posted posted = PostComponent(tree, ui, component);
+      const std::string named = FormatC("threaded hole %g mm, through at X 400 Y 50 (DSTV line %d): ", thread.size,
+                                        holeLine);
+      if (!taps || thread.tapDrill == 0) {
+        const std::string why = taps ? thread.refusal : "the machine cannot cut a thread: it has no tapping cycle.";
+        EXPECT_TRUE(Contains(posted.refusal, named + why)) << context << ":\n" << posted.refusal;
+        EXPECT_TRUE(posted.tape.empty()) << context;
+        EXPECT_FALSE(std::filesystem::exists(tree.TapeFolder() / "PLATE.TAP")) << context;
+        continue;
+      }
+      EXPECT_EQ(posted.refusal, "") << context;
+      const std::vector<CalledTool> calls = ReadCallsKeepingLastDefinition(posted.tape);
+      ASSERT_EQ(calls.size(), 2u) << context << "\n" << posted.tape;
+      // The bore, at the tap drill and its feed from the feed table.
+      EXPECT_EQ(calls[0].cycle, "PECKING") << context;
+      EXPECT_DOUBLE_EQ(calls[0].radius * 2, thread.tapDrill) << context;
+      EXPECT_LT(calls[0].radius * 2, thread.size) << context;
+      EXPECT_DOUBLE_EQ(calls[0].feed, 50 + 350 * (thread.tapDrill - 5) / 35) << context;
+      // The thread, at its size and its tapping feed, in the same place.
+      EXPECT_EQ(calls[1].cycle, "TAPPING") << context;
+      EXPECT_DOUBLE_EQ(calls[1].radius * 2, thread.size) << context;
+      EXPECT_DOUBLE_EQ(calls[1].feed, thread.feed) << context;
+      EXPECT_EQ(calls[0].xs, std::vector<double>{400}) << context;
+      EXPECT_EQ(calls[1].xs, std::vector<double>{400}) << context;
+    }
   }
 }
 

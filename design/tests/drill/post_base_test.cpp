@@ -185,7 +185,9 @@ TEST_F(PostBaseTest, CodesTokensAndHeldLinesMakeTheTape) {
   ASSERT_EQ(pp->EndPostProcess(), 1);
   EXPECT_EQ(Tape(),
             "-P77 BRACKET.TAP\r\n%77 301x151 h150/75\r\n\r\nT0 D12/7\r\n@Odd@ @open\r\nN1\r\nN002\r\nM30\r\n");
-  EXPECT_EQ(ui.status.back(), "Post processed component to C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP");
+  EXPECT_EQ(ui.status.back(),
+            "Post processed component to C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP; no job in the job queue "
+            "names it: the site has no job queue file.");
   // The listing holds each code line after a block opener.
   ASSERT_EQ(pp->StartListing(), 1);
   int column = 0;
@@ -349,6 +351,35 @@ TEST_F(PostBaseTest, ATapeNamedAnewIsWrittenQueuedAndCopiedUnderThatName) {
             "C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET2.TAP, 0");
 }
 
+// A tape written without a job that names it is said on the status line,
+// with why: the machine's control cannot call it by its number.
+TEST_F(PostBaseTest, TheStatusLineSaysWhenNoJobNamesTheTapeWritten) {
+  const std::string processed = "Post processed component to C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP";
+  struct Case {
+    const char* what;
+    bool queueFile, toJobqueue, progID;
+    const char* why;  // none: the job was queued
+  } cases[] = {
+      {"queued", true, true, true, nullptr},
+      {"To Jobqueue cleared", true, false, true, "To Jobqueue was not ticked"},
+      {"no queue file", false, true, true, "the site has no job queue file"},
+      {"no program ID", true, true, false, "it has no program ID"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(tree.QueueFile());
+    if (c.queueFile) testing::WriteFileBytes(tree.QueueFile(), "[System]\r\nFileVersion=0\r\n");
+    auto pp = Driver("");
+    if (c.progID) pp->SetProgID("77");
+    pp->SetQueueJob(c.toJobqueue);
+    ASSERT_EQ(pp->OpenTapeFile(nullptr), 1);
+    pp->StartProgram();
+    ASSERT_EQ(pp->EndPostProcess(), 1);
+    EXPECT_EQ(ui.status.back(), c.why == nullptr ? processed : processed + "; no job in the job queue names it: " + c.why + ".");
+    EXPECT_EQ(pp->NoJobReason(), c.why == nullptr ? "" : c.why);
+  }
+}
+
 TEST_F(PostBaseTest, QueueValuesForBothFileVersions) {
   struct Case {
     const char* queueFile;
@@ -408,23 +439,40 @@ TEST_F(PostBaseTest, AQueueFileThatCannotTakeTheEntryIsToldWithTheTape) {
   std::filesystem::remove_all(tree.QueueFile());
 }
 
-// A queue file on a drive mapped to a folder that is not there (a network
-// drive not mounted) is told with the drive as the cause, not taken for a
-// site without a queue file.
-TEST_F(PostBaseTest, AQueueFileOnADriveNotThereIsToldWithTheDrive) {
+// A queue file on a drive that is not there (a network drive not mounted,
+// or a letter the drive map does not give) cannot be locked, and a job in
+// it may name the tape: nothing is written, and the box names the drive.
+TEST_F(PostBaseTest, AQueueFileOnADriveNotThereIsToldWithTheDriveAndNothingIsWritten) {
   const std::filesystem::path notMounted = tree.MapMissingDrive('n');
-  tree.WriteConfig("");
-  DrillPostEnvironment env = tree.Environment(&ui);
-  env.jobQueueFile = "n:\\nest\\system\\jobqueue.dat";
-  RecordingDriver pp(env);
-  pp.SetComponent(component);
-  pp.ReadSettings(1);
-  pp.SetProgID("77");
-  EXPECT_EQ(QueuedPost(pp), 0);
-  ASSERT_EQ(ui.messages.boxes.size(), 1u);
-  EXPECT_EQ(ui.messages.boxes[0].text,
-            "Can't add the tape C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP to the job queue\n"
-            "n:\\nest\\system\\jobqueue.dat\nDrive n: is mapped to " + notMounted.string() + ", which is not there.");
+  const struct {
+    const char* queueFile;
+    std::string cause;
+  } cases[] = {
+      {"n:\\nest\\system\\jobqueue.dat", "Drive n: is mapped to " + notMounted.string() + ", which is not there."},
+      {"q:\\nest\\system\\jobqueue.dat", "Drive q: is not in the drive map "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queueFile);
+    testing::WriteFileBytes(tree.TapeFolder() / "BRACKET.TAP", "-P102 BRACKET.TAP\r\n");
+    tree.WriteConfig("");
+    DrillPostEnvironment env = tree.Environment(&ui);
+    env.jobQueueFile = c.queueFile;
+    RecordingDriver pp(env);
+    pp.SetComponent(component);
+    pp.ReadSettings(1);
+    pp.SetProgID("77");
+    ui.messages.boxes.clear();
+    QueuedPost(pp);
+    EXPECT_EQ(Tape(), "-P102 BRACKET.TAP\r\n");
+    ASSERT_EQ(ui.messages.boxes.size(), 1u);
+    EXPECT_EQ(ui.messages.boxes[0].caption, "Post Processing");
+    const std::string& text = ui.messages.boxes[0].text;
+    EXPECT_EQ(text.rfind(std::string("The job queue file ") + c.queueFile + " cannot be locked:\n" + c.cause, 0), 0u)
+        << text;
+    EXPECT_NE(text.find("\nThe tape C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP was not written."),
+              std::string::npos)
+        << text;
+  }
 }
 
 TEST_F(PostBaseTest, FixtureQueueFilesOfBothVersionsTakeTheEntryByteForByte) {
@@ -445,11 +493,15 @@ TEST_F(PostBaseTest, FixtureQueueFilesOfBothVersionsTakeTheEntryByteForByte) {
 TEST_F(PostBaseTest, QueuedProgramIdsAndUnsafeValues) {
   testing::WriteFileBytes(tree.QueueFile(),
                           "[TESTMC]\r\n77=c:\\nest\\user\\prod\\prod1\\tape\\bracket.tap, 0\r\n"
-                          "78=C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\OTHER.TAP, 0\r\n");
+                          "78=C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\OTHER.TAP, 0\r\n"
+                          "75=c:\\nest\\user\\prod\\prod1\\tape\\..\\TAPE\\\\.\\BRACKET.TAP, 0\r\n"
+                          "74=c:\\nest\\user\\prod\\prod1\\tape\\bracket.tapx, 0\r\n");
   auto pp = Driver("");
   EXPECT_EQ(pp->IsProgIDQueued("78"), 0) << "nothing is queued before a program ID is set";
   pp->SetProgID("1");
   EXPECT_EQ(pp->IsProgIDQueued("77"), 0) << "this very tape";
+  EXPECT_EQ(pp->IsProgIDQueued("75"), 0) << "this very tape, spelt another way";
+  EXPECT_EQ(pp->IsProgIDQueued("74"), 1) << "a tape whose path begins with this one's";
   EXPECT_EQ(pp->IsProgIDQueued("78"), 1);
   EXPECT_EQ(pp->IsProgIDQueued("79"), 0);
   pp->SetProgID("7=8");

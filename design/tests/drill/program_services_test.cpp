@@ -9,6 +9,7 @@
 
 #include "common/component/component.h"
 #include "common/files/component_file.h"
+#include "common/frame/window/status_window.h"
 #include "common/tests/frame/window_fixture.h"
 #include "design/drill/drill_factory.h"
 #include "design/drill/drill_options_dialog.h"
@@ -202,7 +203,7 @@ TEST_F(DrillProgramTest, AnInvalidOrQueuedProgramIdKeepsTheDialogOpen) {
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].text, "Invalid Program ID\nAnilam takes a program ID of 1 to 8 digits.");
   EXPECT_EQ(boxes[1].text, kQueuedProgIdText);
-  EXPECT_EQ(boxes[1].type, MB_YESNO | MB_ICONEXCLAMATION);
+  EXPECT_EQ(boxes[1].type, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) << "No is the default";
 }
 
 TEST_F(DrillProgramTest, OutputChecksFollowTheSettingsAndAreSaved) {
@@ -235,6 +236,76 @@ TEST_F(DrillProgramTest, OutputChecksFollowTheSettingsAndAreSaved) {
   EXPECT_TRUE(user.DrillPostProcess.PrintOutput);
   EXPECT_FALSE(user.DrillPostProcess.ToJobqueue);
   EXPECT_EQ(user.DrillPostProcess.Optimisation, 4);
+}
+
+// A new site, its user settings not yet written, opens with To Jobqueue
+// ticked: its first drilling tape is queued, as a nest's is.
+TEST_F(DrillProgramTest, OnANewSiteToJobqueueStartsTicked) {
+  Machines("DrillPP1=Anilam,8\r\n");
+  UserSettings fresh;
+  fresh.CurrentProdDrive = "c:";
+  ProgramConfiguration().user = fresh;
+  DrillRunChoice choice;
+  EXPECT_EQ(RunDialog(
+                [](HWND d) {
+                  EXPECT_TRUE(IsChecked(d, kDrillToJobqueue));
+                  EXPECT_TRUE(Enabled(d, kDrillToJobqueue));
+                  PressDialogButton(d, IDOK);
+                },
+                &choice),
+            1);
+  EXPECT_TRUE(choice.toJobqueue);
+}
+
+// A run that writes no tape gives back the number the dialog reserved for
+// it, as a nest's post does, and says so: the dialog that comes back
+// proposes the same number, and Cancel leaves the counter as it was.
+TEST_F(DrillProgramTest, ARefusedRunGivesItsProgramNumberBack) {
+  Machines("DrillPP1=Anilam,8\r\n", "[DrillPP1]\r\nToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n");
+  HoleSetParams thread = LinearRound(1, 10, 16);
+  thread.hole.round.tapped = 1;
+  AddDrillProfileRecord(design, component, MakeSet(design, thread, {10, 10}));
+  component->cmp.lowerLeft = {0, 0};
+  component->cmp.upperRight = {300, 200};
+  WriteFileBytes(tree.Drive() / "nest" / "user" / "prod" / "PROD1" / "material.dat",
+                 "[Mat1]\r\nType=MS\r\nThickness=10mm\r\nProcess=OXY\r\n");
+  const auto run = [&](int answer) {
+    SetCounter(124);
+    std::vector<std::string> proposed;
+    const auto options = [&](bool accept) {
+      ScriptDialog("DRILLPPOPTIONS", [&proposed, accept](HWND d) {
+        proposed.push_back(Text(d, kDrillProgIdEdit));
+        PressDialogButton(d, accept ? IDOK : IDCANCEL);
+      });
+    };
+    options(true);
+    ScriptMessageBoxAnswer(answer);
+    options(false);
+    EXPECT_EQ(PostProcessComponentCommand(main, design, component), 0);
+    EXPECT_EQ(proposed, (std::vector<std::string>{"00000125", "00000125"})) << "the number comes back";
+    EXPECT_EQ(Counter(), "124");
+    EXPECT_EQ(UnusedScriptEntries(), 0);
+    return ShownMessageBoxes();
+  };
+  // A thread the Anilam drill cannot cut: the box that refuses it says so.
+  const auto refused = run(IDOK);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_NE(refused[0].text.find("the machine cannot cut a thread"), std::string::npos) << refused[0].text;
+  EXPECT_NE(refused[0].text.find("\nProgram number 00000125 is given back: the next tape takes it."), std::string::npos)
+      << refused[0].text;
+  EndUiScript();
+  BeginUiScript();
+
+  // No to drilling the other plate's depths: the status line says it.
+  component = CreateComponent(design, "c:", "PROD1", "PLATE", "", 0);
+  component->cmp.lowerLeft = {0, 0};
+  component->cmp.upperRight = {300, 200};
+  AddDrillProfileRecord(design, component, MakeSet(design, LinearRound(1, 10, 8), {10, 10}));
+  design.plateThickness = 20;
+  const auto declined = run(IDNO);
+  ASSERT_EQ(declined.size(), 1u);
+  EXPECT_EQ(declined[0].type, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+  EXPECT_EQ(std::string(StatusState().promptText), "Program number 00000125 is given back: the next tape takes it.");
 }
 
 TEST_F(DrillProgramTest, AMachineThatCannotBeMadeProposesNothingAndAbandonsTheRun) {

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 #include "common/model/active_set.h"
 #include "common/settings/own_ini.h"
+#include "design/drill/tool_stations.h"
 #include "design/tests/drill/drill_fixtures.h"
 #include "jobqueue/tests/store/queued_job.h"
 #include "platform/clock/calendar.h"
@@ -72,6 +74,7 @@ class FakeServices : public DrillRunServices {
   }
   bool StartDrillPrintJob(HWND, DesignDatabase& design, Element* component, DrillPostProcessor&) override {
     log.push_back(component->activeIndex == -1 && GetActiveCount(design) == 0 ? "print (deselected)" : "print");
+    if (onPrint) onPrint();
     return printStarts;
   }
   void DrawPathPreview(bool onPrinter, DrillJob& job, DrillPostProcessor& pp) override {
@@ -102,6 +105,8 @@ class FakeServices : public DrillRunServices {
 
   std::vector<Answer> answers;
   std::vector<std::string> tapeNames;
+  // Called as the print job starts.
+  std::function<void()> onPrint;
   std::vector<std::string> log;
   std::vector<std::string> status;
   std::vector<std::string> calls;
@@ -223,9 +228,10 @@ TEST_F(RunTest, OutputTheDriverCannotMakeIsDiscardedAndTheDialogComesBack) {
   services.failOutput = "The machine cannot reclamp to 700.0 mm in steps of 500.0 mm.";
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(services.log,
-            (std::vector<std::string>{"dialog", "print (deselected)", "end print",
+            (std::vector<std::string>{"dialog",
                                       "box Post Processing: The machine cannot reclamp to 700.0 mm in steps of 500.0 mm.",
-                                      "dialog"}));
+                                      "dialog"}))
+      << "no paper for a tape not written";
   EXPECT_EQ(services.status.back(), "Post Process Failure!");
   EXPECT_EQ(Tape(), "OLD\r\n");
   EXPECT_EQ(testing::ReadFileBytes(tree.QueueFile()), "[System]\r\nFileVersion=0\r\n");
@@ -246,8 +252,7 @@ TEST_F(RunTest, FailuresGoBackToTheDialog) {
   const Case cases[] = {
       {"points only", "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n", {points},
        "Invalid base clamping region. Contact Orvane."},
-      {"no stations", "", {testing::LinearRound(1, 10, 8)},
-       "No tool stations are set up for drilling post processor 1."},
+      {"no stations", "", {testing::LinearRound(1, 10, 8)}, NoToolStationsText(1, tree.Config())},
       {"limits", "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\nMaxXLimit=10\r\nClampSize=500\r\n",
        {testing::LinearRound(1, 10, 8)}, "Machine Limits Exceeded!", {110.001, 210}},
       {"a hole size no station takes", "ToolStations=1\r\nToolStation1=1,0,0,2,10,0,0,0\r\n",
@@ -297,7 +302,8 @@ TEST_F(RunTest, APlateTypeOfAnotherThicknessThanTheDesignsPlateIsAskedAbout) {
   services.answers = {{1}, {0}};
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(services.log, (std::vector<std::string>{"dialog", question, "dialog"}));
-  EXPECT_EQ(services.messages.Styles(), std::vector<unsigned>{MB_YESNO | MB_ICONEXCLAMATION});
+  EXPECT_EQ(services.messages.Styles(), std::vector<unsigned>{MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2})
+      << "No is the default";
   EXPECT_FALSE(std::filesystem::exists(tree.TapeFolder() / "PLATE.TAP"));
   EXPECT_EQ(testing::ReadFileBytes(tree.QueueFile()), "[System]\r\nFileVersion=0\r\n");
 
@@ -415,6 +421,61 @@ TEST_F(RunTest, EveryAnswerToTheReplaceQuestionLeavesEachJobWithItsOwnProgram) {
       EXPECT_EQ(testing::ReadFileBytes(tree.TapeFolder() / c.tapeQueued).rfind("-P103 " + c.tapeQueued + "\r\n", 0), 0u);
     }
     eachJobHasItsProgram();
+  }
+}
+
+// Paper belongs to a tape that was written: the print job starts once the
+// tape and its job are in place, after every question of the run, and a
+// run that writes no tape prints nothing.
+TEST_F(RunTest, ARunPrintsOnlyOnceItsTapeIsInPlace) {
+  const std::string folder = "C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\";
+  const std::string queued = "[System]\r\nFileVersion=0\r\n[TNC]\r\n102=" + folder + "PLATE.TAP, 0\r\n";
+  HoleSetParams thread = testing::LinearRound(1, 10, 10);
+  thread.hole.round.tapped = 1;
+  testing::WriteFileBytes(tree.Drive() / "nest" / "user" / "prod" / "PROD1" / "material.dat",
+                          "[Mat1]\r\nType=MS\r\nThickness=10mm\r\nProcess=OXY\r\n");
+  struct Case {
+    const char* what;
+    std::string queueFile;
+    std::vector<int> boxAnswers;
+    HoleSetParams set;
+    double designPlate;  // 0: the design knows no plate
+    bool printed;
+  } cases[] = {
+      {"written", "[System]\r\nFileVersion=0\r\n", {}, testing::LinearRound(1, 10, 8), 0, true},
+      {"another job's tape not replaced", queued, {IDNO}, testing::LinearRound(1, 10, 8), 0, false},
+      {"the other plate's depths not taken", "[System]\r\nFileVersion=0\r\n", {IDNO},
+       testing::LinearRound(1, 10, 8), 20, false},
+      {"a hole the machine cannot make", "[System]\r\nFileVersion=0\r\n", {IDOK}, thread, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree.WriteConfig("ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n");
+    testing::WriteFileBytes(tree.QueueFile(), c.queueFile);
+    testing::WriteFileBytes(tree.TapeFolder() / "PLATE.TAP", "-P102 PLATE.TAP\r\n");
+    component = CreateComponent(design, "c:", "PROD1", "PLATE", "", 0);
+    AddSet(c.set, {110, 210});
+    design.plateThickness = c.designPlate;
+    services.log.clear();
+    services.messages.boxes.clear();
+    services.messages.answers.assign(c.boxAnswers.begin(), c.boxAnswers.end());
+    std::string tapeWhenPrinted;
+    services.onPrint = [&] { tapeWhenPrinted = Tape(); };
+    FakeServices::Answer answer;
+    answer.progID = "103";
+    answer.toPrinter = true;
+    services.answers = {answer, FakeServices::Answer{.ppNumber = 0}};
+    EXPECT_EQ(Run(), c.printed ? 1 : 0);
+    const bool printed = std::any_of(services.log.begin(), services.log.end(),
+                                     [](const std::string& step) { return step.rfind("print", 0) == 0; });
+    EXPECT_EQ(printed, c.printed);
+    if (c.printed) {
+      EXPECT_EQ(tapeWhenPrinted, "-P103 PLATE.TAP\r\nX10Y10\r\n") << "the tape was in place";
+      EXPECT_EQ(services.log.back(), "preview window");
+      EXPECT_EQ(services.messages.boxes.size(), 0u);
+    } else {
+      EXPECT_EQ(Tape(), "-P102 PLATE.TAP\r\n");
+    }
   }
 }
 

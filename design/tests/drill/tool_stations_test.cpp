@@ -7,6 +7,9 @@
 namespace korv {
 namespace {
 
+// The configuration file the machine's messages name.
+const std::filesystem::path kSettingsFile = "/site/dedever32.ini";
+
 struct T {
   int type;
   double size1;
@@ -138,7 +141,7 @@ TEST(ToolStations, MatchingByTool) {
     DrillJob job;
     MakeJob(job, c.tools);
     ASSERT_EQ(OrderTools(job), 1);
-    EXPECT_EQ(AssignToolStations(job, Stations(c.stations), 1, 7), c.result);
+    EXPECT_EQ(AssignToolStations(job, Stations(c.stations), 1, 7, kSettingsFile), c.result);
     std::vector<int> given;
     for (DrillTool* t = job.firstOrdered; t != nullptr; t = t->orderedNext) given.push_back(t->station);
     EXPECT_EQ(given, c.stationsGiven);
@@ -163,7 +166,7 @@ TEST(ToolStations, FagorMarksShareTheNextToolsStation) {
     DrillJob job;
     MakeJob(job, {{kHoleTool, 12}, {kMarkTool, 0}, {kHoleTool, 10}});
     ASSERT_EQ(OrderTools(job), 1);
-    EXPECT_EQ(AssignToolStations(job, Stations(c.stations), 2, 3), c.result) << job.message;
+    EXPECT_EQ(AssignToolStations(job, Stations(c.stations), 2, 3, kSettingsFile), c.result) << job.message;
     std::vector<int> given;
     for (DrillTool* t = job.firstOrdered; t != nullptr; t = t->orderedNext) given.push_back(t->station);
     EXPECT_EQ(given, c.given);
@@ -172,7 +175,7 @@ TEST(ToolStations, FagorMarksShareTheNextToolsStation) {
   DrillJob other;
   MakeJob(other, {{kMarkTool, 0}, {kHoleTool, 10}, {kHoleTool, 12}});
   ASSERT_EQ(OrderTools(other), 1);
-  EXPECT_EQ(AssignToolStations(other, Stations({"1,1,0,0,0,0,0,0", "2,2,0,0,0,0,0,0"}), 1, 3), 0)
+  EXPECT_EQ(AssignToolStations(other, Stations({"1,1,0,0,0,0,0,0", "2,2,0,0,0,0,0,0"}), 1, 3, kSettingsFile), 0)
       << "without the Fagor driver the mark counts";
   EXPECT_EQ(other.message, "Tool optimisation has failed because 1 out of the 3 tools required could not be placed.")
       << "matched by position, no tool is the one left out";
@@ -184,8 +187,10 @@ TEST(ToolStations, NoUsableStationFailsWithAMessage) {
     DrillJob job;
     MakeJob(job, {{kHoleTool, 10}});
     ASSERT_EQ(OrderTools(job), 1);
-    EXPECT_EQ(AssignToolStations(job, Stations(stations), 1, 9), 0);
-    EXPECT_EQ(job.message, "No tool stations are set up for drilling post processor 9.");
+    EXPECT_EQ(AssignToolStations(job, Stations(stations), 1, 9, kSettingsFile), 0);
+    EXPECT_EQ(job.message,
+              "No tool stations are set up for drilling post processor 9.\nSet ToolStations= and ToolStation1= up to "
+              "ToolStation<number>= in section [DrillPP9] of /site/dedever32.ini.");
   }
 }
 

@@ -331,6 +331,56 @@ std::string PlateFile(const std::string& length, const std::string& width, const
   return bytes + blocks + "EN\r\n";
 }
 
+// A hole line that cannot be made in its plate is refused at its line,
+// whether holes become hole sets or drawn figures: a countersink deeper
+// than the plate or with a mouth wider than it, a slot of no or negative
+// length, a hole off the plate. The line that can be made is made.
+TEST_F(DstvImportTest, HoleLinesThatCannotBeMadeInThePlateAreRefusedAtTheirLine) {
+  // A plate 1000 x 500 x 10: its header's thirteenth field is the thickness.
+  std::string plate = "ST\r\n  O1\r\n  D1\r\n  P1\r\n  N1\r\n  S235\r\n  1\r\n  FL10\r\n  B\r\n  1000\r\n  500\r\n";
+  plate += "  0\r\n  0\r\n  10\r\n";
+  for (int i = 0; i < 7; ++i) plate += "  0\r\n";
+  for (int i = 0; i < 4; ++i) plate += "  \r\n";
+  struct Line {
+    const char* text;
+    std::string refusal;  // empty: made
+  } lines[] = {
+      {"  v 100 50 20 0", ""},
+      {"  v 200 50s 18 12", FormatC(kDstvCountersinkTooDeepFormat, 12.0, 10.0)},
+      {"  v 300 250s 490 8", FormatC(kDstvCountersinkTooWideFormat, 506.0, 500.0)},
+      {"  v 400 50 18 0l 0 0 0", kDstvSlotNoLength},
+      {"  v 450 50 18 0l -30 0 0", kDstvSlotNoLength},
+      {"  v 500 400 18 0l 20 -10 0", kDstvSlotNoLength},
+      {"  v 1200 50 20 0", FormatC(kDstvHoleOffPlateFormat, 1200.0, 50.0, 1000.0, 500.0)},
+      {"  v 500 -5 20 0", FormatC(kDstvHoleOffPlateFormat, 500.0, -5.0, 1000.0, 500.0)},
+  };
+  std::string bytes = plate + "BO\r\n";
+  for (const Line& line : lines) bytes += std::string(line.text) + "\r\n";
+  bytes += "EN\r\n";
+  for (const bool drilling : {true, false}) {
+    SCOPED_TRACE(drilling ? "hole sets" : "drawn");
+    TearDown();
+    boxes_ = testing::ScriptedMessageSink{};
+    SetUp();
+    ImportBytes(bytes, drilling);
+    std::vector<std::string> expected;
+    if (!drilling) expected.push_back(Message(26, kDstvDrillingAsElements));
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+      if (!lines[i].refusal.empty()) expected.push_back(Message(27 + static_cast<long>(i), lines[i].refusal.c_str()));
+    }
+    EXPECT_EQ(boxes_.Texts(), expected);
+    if (drilling) {
+      const std::vector<Element*> sets = Of(kSetKind);
+      ASSERT_EQ(sets.size(), 1u);
+      EXPECT_EQ(sets[0]->set.params.hole.round.diameter, 20);
+      EXPECT_EQ(CountSetHoles(sets[0]), 1);
+    } else {
+      ASSERT_EQ(Of(kCircleKind).size(), 1u);
+      EXPECT_EQ(Of(kCircleKind)[0]->circle.radius, 10);
+    }
+  }
+}
+
 // One hole listed twice (or within 0.01 mm) is one hole, said once the
 // block ends with where it lies; a hole of another diameter at that place
 // is said and kept.
@@ -499,8 +549,9 @@ TEST_F(DstvImportTest, HolesAreMadeOneAsReadingEachAgainstEveryHoleBeforeItMakes
     std::vector<Point> places;
     std::uniform_int_distribution<int> cell(0, 300);
     for (int i = 0; i < placesCount; ++i) {
-      // On the borders of 0.01 and 0.02 mm cells and between them.
-      places.push_back({cell(random) * 0.01 + (i % 3) * 0.005, cell(random) * 0.01 + (i % 5) * 0.0025});
+      // On the borders of 0.01 and 0.02 mm cells and between them, inside
+      // the plate.
+      places.push_back({100 + cell(random) * 0.01 + (i % 3) * 0.005, 100 + cell(random) * 0.01 + (i % 5) * 0.0025});
     }
     std::uniform_int_distribution<std::size_t> pickPlace(0, places.size() - 1);
     std::uniform_int_distribution<std::size_t> pickKind(0, plate % 4 == 0 ? std::size(kinds) - 1 : 4);

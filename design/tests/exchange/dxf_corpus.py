@@ -4,6 +4,11 @@ make of it, or explodes an existing DXF file the same way.
 Usage: dxf_corpus.py corpus OUT_DIR    writes corpus_r12.dxf, corpus_r2000.dxf,
                                        corpus_below.dxf and beside each its .txt
        dxf_corpus.py explode DXF OUT   the expectations of one file
+       dxf_corpus.py units OUT_DIR     writes one flange drawn in millimetres,
+                                       inches and metres (flange_mm.dxf,
+                                       flange_in.dxf, flange_m.dxf) and the
+                                       millimetre drawing's expectations
+                                       (flange_mm.txt)
 
 Expectations, one a line, in world coordinates, as ezdxf explodes the
 model space (inserts through virtual_entities(), arrays through
@@ -251,7 +256,46 @@ def build_below():
     return doc, closed
 
 
+def build_flange(insunits, mm_per_unit):
+    """A 12 inch square flange with rounded corners, a bore, four bolt holes
+    placed as a block, a slot of two arcs and two lines, and a text; its
+    sizes given in millimetres and written in the drawing's units."""
+    doc = ezdxf.new("R2000", units=insunits)
+    msp = doc.modelspace()
+
+    def u(*values):
+        return tuple(v / mm_per_unit for v in values)
+
+    r = 25.4
+    side = 304.8
+    msp.add_lwpolyline([u(r, 0) + (0, 0, 0), u(side - r, 0) + (0, 0, 0.41421356237309503),
+                        u(side, r) + (0, 0, 0), u(side, side - r) + (0, 0, 0.41421356237309503),
+                        u(side - r, side) + (0, 0, 0), u(r, side) + (0, 0, 0.41421356237309503),
+                        u(0, side - r) + (0, 0, 0), u(0, r) + (0, 0, 0.41421356237309503)],
+                       format="xyseb", close=True)
+    msp.add_circle(u(152.4, 152.4), *u(50.8))
+    bolt = doc.blocks.new("BOLT", base_point=u(0, 0))
+    bolt.add_circle(u(0, 0), *u(9.525))
+    for x, y in ((50.8, 50.8), (254.0, 50.8), (254.0, 254.0), (50.8, 254.0)):
+        msp.add_blockref("BOLT", u(x, y))
+    # A slot: two half circles joined by lines.
+    msp.add_arc(u(127.0, 25.4 + 12.7), *u(6.35), 90, 270)
+    msp.add_arc(u(177.8, 25.4 + 12.7), *u(6.35), 270, 90)
+    msp.add_line(u(127.0, 31.75), u(177.8, 31.75))
+    msp.add_line(u(177.8, 44.45), u(127.0, 44.45))
+    msp.add_text("FLANGE", dxfattribs={"insert": u(101.6, 228.6), "height": u(12.7)[0]})
+    return doc, 1 + 1 + 4 + 1
+
+
 def main():
+    if sys.argv[1] == "units":
+        out_dir = sys.argv[2]
+        for name, insunits, mm_per_unit in (("mm", 4, 1.0), ("in", 1, 25.4), ("m", 6, 1000.0)):
+            doc, closed = build_flange(insunits, mm_per_unit)
+            doc.saveas("%s/flange_%s.dxf" % (out_dir, name))
+        with open("%s/flange_mm.txt" % out_dir, "w") as f:
+            f.write("\n".join(explode_file("%s/flange_mm.dxf" % out_dir) + ["CLOSED %d" % closed]) + "\n")
+        return
     if sys.argv[1] == "explode":
         with open(sys.argv[3], "w") as f:
             f.write("\n".join(explode_file(sys.argv[2])) + "\n")

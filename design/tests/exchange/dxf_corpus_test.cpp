@@ -3,7 +3,8 @@
 // turned, scaled, mirrored and arrayed, entities and inserts seen from
 // below, polylines of blocks and blocks placing later ones, compared in world coordinates with
 // ezdxf's own explosion of the same file. The writer's golden files and a
-// larger written design come back as they were written.
+// larger written design come back as they were written. A drawing whose
+// header names its units comes in converted to millimetres.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,6 +55,50 @@ TEST_F(DxfCorpusTest, WithAutomaticProfilingTheClosedOutlinesBecomeProfiles) {
     }
     EXPECT_EQ(CountClosedProfiles(), closed);
     ASSERT_EQ(boxes_.Texts().size(), 1u) << "the profiling summary";
+  }
+}
+
+// One flange drawn in millimetres, inches and metres, each file's header
+// naming its units: all three come in as the same part in millimetres,
+// its outline, bore, bolt holes (a block placed four times), slot and
+// text, and the summary says what was converted. Profiled, each is one
+// outline with its six holes.
+class DxfUnitsTest : public DxfReaderTest {
+ protected:
+  void SetUp() override {
+    DxfReaderTest::SetUp();
+    ASSERT_TRUE(RunCorpusScript({"units", files_.path().string()}));
+  }
+  TempDir files_;
+};
+
+TEST_F(DxfUnitsTest, APartDrawnInAnyUnitComesInInMillimetres) {
+  const std::vector<std::string> meant = ReadLines(files_ / "flange_mm.txt");
+  struct Case {
+    const char* file;
+    const char* said;  // none: nothing to say
+  } cases[] = {
+      {"flange_mm.dxf", nullptr},
+      {"flange_in.dxf", "The drawing's units are inches: its sizes were converted to millimetres (times 25.4)."},
+      {"flange_m.dxf", "The drawing's units are metres: its sizes were converted to millimetres (times 1000)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    GetImportOptions().automatic = 0;
+    ClearDesign(design_);
+    boxes_.boxes.clear();
+    EXPECT_EQ(ImportPath(files_ / c.file), 1);
+    EXPECT_EQ(ExpectSameGeometry(design_, meant), 7);
+    EXPECT_EQ(boxes_.Texts(), c.said != nullptr ? std::vector<std::string>{c.said} : std::vector<std::string>{});
+
+    GetImportOptions().automatic = 1;
+    ClearDesign(design_);
+    EXPECT_EQ(ImportPath(files_ / c.file), 1);
+    int closed = 0;
+    for (const Element* e = design_.first; e != nullptr; e = e->next) {
+      closed += e->kind == kProfileKind && (e->profile.flags & kProfileOpen) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(closed, 7);
   }
 }
 

@@ -370,22 +370,23 @@ TEST_F(DxfReaderTest, LargeCoordinatesAreKeptAndEntitiesWithValuesOutOfRangeLeft
   EXPECT_EQ(boxes_.Styles(), std::vector<unsigned>{MB_OK | MB_ICONEXCLAMATION});
 }
 
-TEST_F(DxfReaderTest, WhatIsLeftOutIsListedByKindWithTheDrawingsUnits) {
+TEST_F(DxfReaderTest, WhatIsLeftOutIsListedByKindWithTheDrawingsUnitsConverted) {
   EXPECT_EQ(ImportFixture("left_out.dxf"), 1);
   // The block's line placed twice and the drawing's last line; not the
   // paper-space line nor the mesh's corners.
   const auto lines = Of(kLineKind);
   ASSERT_EQ(lines.size(), 3u);
-  ExpectPoint(lines[0]->line.start, 50, 0);
-  ExpectPoint(lines[1]->line.start, 60, 0);
-  ExpectPoint(lines[2]->line.start, 0, 20);
+  // The drawing is in inches: its numbers come in as millimetres.
+  ExpectPoint(lines[0]->line.start, 50 * 25.4, 0);
+  ExpectPoint(lines[1]->line.start, 60 * 25.4, 0);
+  ExpectPoint(lines[2]->line.start, 0, 20 * 25.4);
   EXPECT_EQ(design_.elementCount, 3);
   // What the two inserts leave out counts twice; the attribute definition
   // is not shown by an insert and the paper-space viewport is a window onto
   // the drawing: neither is a loss.
   const std::string text =
       "Not imported: 4 SPLINE, 1 HATCH, 1 3DFACE, 2 MTEXT, 1 paper-space entity, 1 polyface mesh.\n"
-      "The drawing's units are inches; its numbers are read as millimetres.";
+      "The drawing's units are inches: its sizes were converted to millimetres (times 25.4).";
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{text});
 
   // What the user leaves out by layer is no loss either.
@@ -395,7 +396,8 @@ TEST_F(DxfReaderTest, WhatIsLeftOutIsListedByKindWithTheDrawingsUnits) {
   ScriptedDxfUi ui;
   EXPECT_EQ(ImportFixture("left_out.dxf", &ui), 1) << "the layer choice leaves layer 0 out";
   EXPECT_EQ(boxes_.Texts(),
-            std::vector<std::string>{"The drawing's units are inches; its numbers are read as millimetres."});
+            std::vector<std::string>{
+                "The drawing's units are inches: its sizes were converted to millimetres (times 25.4)."});
   // A file written before sections holds entities only.
   ClearDesign(design_);
   boxes_.boxes.clear();
@@ -424,6 +426,12 @@ TEST(DxfLeftOutLists, CountOneAndManyAndNameOnlyUnitsOtherThanMillimetres) {
   EXPECT_STREQ(DxfUnitsName(1), "inches");
   EXPECT_STREQ(DxfUnitsName(6), "metres");
   EXPECT_STREQ(DxfUnitsName(24), "US survey miles");
+  EXPECT_EQ(DxfMillimetresPerUnit(0), 1.0);
+  EXPECT_EQ(DxfMillimetresPerUnit(4), 1.0);
+  EXPECT_EQ(DxfMillimetresPerUnit(25), 1.0);
+  EXPECT_EQ(DxfMillimetresPerUnit(1), 25.4);
+  EXPECT_EQ(DxfMillimetresPerUnit(6), 1000.0);
+  EXPECT_NEAR(DxfMillimetresPerUnit(21), 304.8006096012, 1e-9);
 }
 
 // A file of entities of many kinds the import does not make is read with

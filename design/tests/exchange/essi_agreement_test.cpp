@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -296,17 +297,17 @@ TEST_F(EssiAgreementTest, EveryTapeImportsAsTheViewerDrawsIt) {
   }
 }
 
-// The filter's ESSI of generated word-address programs, absolute and
-// incremental, of holes only, arcs only, a circle alone and arcs out of
+// The filter's ESSI of generated word-address programs, absolute,
+// incremental and without a mode word, of holes only, arcs only, a circle alone and arcs out of
 // round: the import makes what the viewer draws (which the filter's tests
 // hold to the programs), and names exactly the arcs out of round.
 TEST_F(EssiAgreementTest, TheFiltersProgramsImportAsTheViewerDrawsThem) {
   std::mt19937 random(20261217);
   for (const ProgramShape shape : kProgramShapes) {
     for (int n = 0; n < 6; ++n) {
-      const bool incremental = n % 2 == 1;
-      const GeneratedProgram program = GenerateWordAddressProgram(random, incremental, shape);
-      SCOPED_TRACE(::testing::Message() << ProgramShapeName(shape) << (incremental ? ", incremental" : ", absolute")
+      const WordAddressMode mode = kWordAddressModes[n % std::size(kWordAddressModes)];
+      const GeneratedProgram program = GenerateWordAddressProgram(random, mode, shape);
+      SCOPED_TRACE(::testing::Message() << ProgramShapeName(shape) << ", " << WordAddressModeName(mode)
                                         << " program " << n << ":\n"
                                         << Lines(program.lines));
       std::vector<std::string> said;

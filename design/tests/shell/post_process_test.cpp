@@ -12,9 +12,11 @@
 #include "common/holes/hole_set.h"
 #include "common/model/active_set.h"
 #include "common/resource_ids/command_ids.h"
+#include "common/settings/program_id_counter.h"
 #include "common/view/view_mapping.h"
 #include "common/ui/ui_resources.h"
 #include "design/drill/drill_options_dialog.h"
+#include "design/drill/tool_stations.h"
 #include "design/tests/shell/shell_fixture.h"
 #include "platform/clock/clock.h"
 #include "platform/testing/pdf_pages.h"
@@ -141,10 +143,13 @@ TEST_F(DrillRunTest, PostProcessWithoutAMachineOrItsToolStationsSaysSoAndWritesN
     const char* name;
     const char* machines;  // added to the configuration
     const char* folder;    // the component's production folder
-    const char* text;
+    std::string text;
     UINT type;
   };
-  constexpr const char* kNoStations = "No tool stations are set up for drilling post processor 1.";
+  const std::filesystem::path ini = install_.windowsDir() / "dedever32.ini";
+  // The box names the keys to set, their form, the section and the file;
+  // the number the options dialog reserved is given back.
+  const std::string kNoStations = NoToolStationsText(1, ini) + "\n" + GivenBackProgIDText("00000003");
   const Case cases[] = {
       {"no machine", "", "job1", "No drilling post processors are configured\nAbandoning Post Processing",
        MB_OK | MB_ICONEXCLAMATION},
@@ -157,7 +162,6 @@ TEST_F(DrillRunTest, PostProcessWithoutAMachineOrItsToolStationsSaysSoAndWritesN
        "\r\n[DrillPostProcessors]\r\nDrillPP1=Shop Anilam,8\r\n[DrillPP1]\r\nToolStations=2\r\n", "job9",
        kNoStations, MB_OK | MB_ICONSTOP},
   };
-  const std::filesystem::path ini = install_.windowsDir() / "dedever32.ini";
   const std::string demoIni = ReadFileBytes(ini);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

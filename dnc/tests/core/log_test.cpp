@@ -162,22 +162,28 @@ TEST_F(LogTest, LinesTheDriveRefusesAreWrittenWholeOnceItHasRoom) {
   EXPECT_EQ(text, "2011-01-05 08:09:10 " + told + "2011-01-05 08:09:12 " + told) << text;
 }
 
-// Something other than a file in the log's place, or a log marked
-// read-only, is refused by both programs at once, the superuser's included:
-// a named pipe would hold either program in its open for good, and a
-// device or a read-only file would take the lines. The server says why on
-// standard error and goes on; its lines reach the log once a file can be
-// made there.
+// Something other than a file in the log's place, a link in its place, or
+// a log marked read-only, is refused by both programs at once, the
+// superuser's included: a named pipe would hold either program in its open
+// for good, a device or a read-only file would take the lines, and a link
+// (another user of the drive may put one there) would have them written
+// into the file it leads to, one of the server's user's own. Each program
+// says why on standard error, and what to do; the server goes on, and its
+// lines reach the log once a file can be made there.
 TEST_F(LogTest, ALogThatIsNoFileOrReadOnlyIsRefusedAndTheServerGoesOn) {
   const std::filesystem::path log = DriveC() / "vendrake" / "YARLOW.LOG";
+  // A file of the server's user, off the drive, that only that user may read.
+  const std::filesystem::path own = dir_ / "own.ini";
+  const char* kNotAFile = "A link or not a plain file: remove it";
   const struct {
     const char* name;
     std::function<void()> place;
     const char* cause;
   } cases[] = {
-      {"a named pipe", [&] { testing::PlaceNotAFile(log, testing::NotAFile::kPipe); }, "Not a file"},
-      {"a device", [&] { testing::PlaceNotAFile(log, testing::NotAFile::kDevice); }, "Not a file"},
-      {"a folder", [&] { testing::PlaceNotAFile(log, testing::NotAFile::kFolder); }, "Not a file"},
+      {"a named pipe", [&] { testing::PlaceNotAFile(log, testing::NotAFile::kPipe); }, kNotAFile},
+      {"a device", [&] { testing::PlaceNotAFile(log, testing::NotAFile::kDevice); }, kNotAFile},
+      {"a folder", [&] { testing::PlaceNotAFile(log, testing::NotAFile::kFolder); }, kNotAFile},
+      {"a link to a file of the user's own", [&] { std::filesystem::create_symlink(own, log); }, kNotAFile},
       {"a read-only file",
        [&] {
          testing::WriteFileBytes(log, "kept\r\n");
@@ -186,17 +192,20 @@ TEST_F(LogTest, ALogThatIsNoFileOrReadOnlyIsRefusedAndTheServerGoesOn) {
        },
        "Permission denied"},
   };
-  // Each case has a server of its own, at a later time: the times are left
-  // out of what is compared.
+  // Each case has a server of its own, at a later time: the times of its
+  // lines (not the manager's, which carry none) are left out of what is
+  // compared.
   const auto withoutTimes = [](std::string text) {
     for (size_t at = 0; at + 19 <= text.size(); at = text.find('\n', at) + 1) {
-      text.replace(at + 11, 8, "hh:mm:ss");
+      if (text[at] != '(') text.replace(at + 11, 8, "hh:mm:ss");
       if (text.find('\n', at) == std::string::npos) break;
     }
     return text;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    testing::WriteFileBytes(own, "[private]\r\n");
+    std::filesystem::permissions(own, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     Load();
     std::error_code ec;
     std::filesystem::remove_all(log, ec);
@@ -209,9 +218,16 @@ TEST_F(LogTest, ALogThatIsNoFileOrReadOnlyIsRefusedAndTheServerGoesOn) {
       managerWrote = manager.LogQueueTransaction(0, "manager line");
     }));
     EXPECT_FALSE(managerWrote);
+    const bool notAFile = std::string(c.cause) == kNotAFile;
     EXPECT_EQ(withoutTimes(stderrText.Text()),
               std::string("2011-01-05 hh:mm:ss DNC SERVER 3.07: **** Transaction Log Not Written (") + c.cause +
-                  "), Lines Kept Until It Can Be: c:\\vendrake\\YARLOW.LOG\n");
+                  "), Lines Kept Until It Can Be: c:\\vendrake\\YARLOW.LOG\n" +
+                  (notAFile ? "(JQM) Transaction log not written: c:\\vendrake\\YARLOW.LOG: a link or not a plain "
+                              "file: remove it, then try again\n"
+                            : ""));
+    EXPECT_EQ(testing::ReadFileBytes(own), "[private]\r\n");
+    EXPECT_EQ(std::filesystem::status(own).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     if (std::string(c.name) == "a read-only file") {
       EXPECT_EQ(testing::ReadFileBytes(log), "kept\r\n");
     }

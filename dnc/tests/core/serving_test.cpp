@@ -9,6 +9,7 @@
 #include "dnc/tests/core/dnc_fixture.h"
 #include "platform/profile/profile.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/file_lock.h"
 #include "platform/fs/write_faults.h"
 #include "platform/testing/stderr_capture.h"
 #include "platform/testing/write_fault_sweep.h"
@@ -520,6 +521,77 @@ TEST_F(ServingTest, AStampStillKeptAtTheEndIsNamed) {
   EXPECT_NE(stderrText.Text().find(end + "\n"), std::string::npos) << stderrText.Text();
   EXPECT_NE(LogBytes().find(end + "\r\n"), std::string::npos) << LogBytes();
   EXPECT_EQ(server_->pendingStampCount(), 0u);
+}
+
+// A download that starts while a post holds the job queue file's lock
+// keeps its stamp until the lock is let go; by then the post may have
+// removed the job, given its number to another tape, or put a new tape in
+// place of the one sent and queued it anew. Under the lock the stamp
+// reads the job again and stamps it only while it names the very file that
+// was sent (in whatever spelling); otherwise the queue stays as the post
+// left it and the log says why. The same holds for a stamp still waiting
+// when the server ends.
+TEST_F(ServingTest, AStampWaitingForTheLockStampsOnlyTheJobThatWasSent) {
+  const std::string sent = "123=c:\\x\\tape\\123.tap, 4,100101120000\r\n";
+  const std::filesystem::path queueFile = DriveC() / "vendrake" / "system" / "jobqueue.dat";
+  const std::filesystem::path tape = DriveC() / "x" / "tape" / "123.tap";
+  struct Case {
+    const char* name;
+    const char* jobAfter;   // the job's line as the post leaves it ("" for none)
+    bool newTape;           // the post puts a new file in place of the tape
+    const char* stamped;    // the job's line once the lock is free; nullptr: as the post left it
+    const char* logged;
+  } cases[] = {
+      {"removed", "", false, nullptr, "Job Not Stamped, Job Removed.. Burny/123"},
+      {"given to another tape", "123=c:\\x\\tape\\other.tap, 0,110105080905", false, nullptr,
+       "Job Not Stamped, Job Names Another Tape.. Burny/123"},
+      {"its tape replaced and queued anew", "123=c:\\x\\tape\\123.tap, 0,110105080905", true, nullptr,
+       "Job Not Stamped, Job Names Another Tape.. Burny/123"},
+      {"left alone", "123=c:\\x\\tape\\123.tap, 4,100101120000", false,
+       "123=c:\\x\\tape\\123.tap, 5,STAMP", "Sent Program 123"},
+      {"its tape spelled another way", "123=C:\\X\\Tape\\.\\\\123.TAP, 7,100101120000", false,
+       "123=C:\\X\\Tape\\.\\\\123.TAP, 8,STAMP", "Sent Program 123"},
+  };
+  Start();
+  for (const bool atTheEnd : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (atTheEnd ? ", written as the server ends" : ""));
+      const std::string other = "9=c:\\x\\tape\\9.tap, 0,100101120000\r\n";
+      WriteJobQueue(kQueueHead + sent + other);
+      WriteTape("x/tape/123.tap", "N1\r\n");
+      const size_t logBefore = LogBytes().size();
+      FileLock post;
+      ASSERT_TRUE(post.Acquire(queueFile));
+      const LocalDateTime t = clock_.Local();
+      char stampNow[16];
+      std::snprintf(stampNow, sizeof stampNow, "%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour,
+                    t.minute, t.second);
+      EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 123\r"), "N1\r\n" + kEot);
+      EXPECT_EQ(server_->pendingStampCount(), 1u);
+      // The post's change, made under its lock.
+      if (c.newTape) {
+        ASSERT_TRUE(WriteFileAtomically(tape, "N2\r\n"));
+      }
+      const std::string postLeft = kQueueHead + (*c.jobAfter ? std::string(c.jobAfter) + "\r\n" : "") + other;
+      WriteJobQueue(postLeft);
+      post.Release();
+      if (atTheEnd) {
+        server_->FlushPendingStamps();
+      } else {
+        Step(1000);
+      }
+      EXPECT_EQ(server_->pendingStampCount(), 0u);
+      std::string expected = postLeft;
+      if (c.stamped) {
+        std::string line = c.stamped;
+        line.replace(line.find("STAMP"), 5, stampNow);
+        expected = kQueueHead + line + "\r\n" + other;
+      }
+      EXPECT_EQ(JobQueue(), expected);
+      const std::string log = LogBytes().substr(logBefore);
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
+  }
 }
 
 // Out of descriptors, a machine is refused with its reason in the log, and

@@ -370,3 +370,39 @@ TEST_F(EditorTest, AnAvlNameIsLookedUpInTheTapeDirectoryLibrary) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+// Auto proposes the site's next number in the form the queue's machine
+// asks for it, and OK queues the job under that number: padded to eight
+// digits for the Burny queue, as it stands for the Laser queue.
+TEST_F(EditorTest, AutoProposesTheNumberInTheQueuesForm) {
+  const std::filesystem::path counter = c_ / "vendrake" / "SYSTEM" / "VODOZED.INI";
+  struct Case {
+    const char* queue;
+    const char* number;
+  } cases[] = {{"Burny", "00000008"}, {"Laser", "8"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queue);
+    std::filesystem::create_directories(counter.parent_path());
+    WriteFileBytes(counter, "[PostProc]\r\nNextProgID=7\r\n");
+    app_.store->currentQueue = c.queue;
+    Add([&](FrmEdit& e) {
+      driver_.Press(e.cmdAutoAssign);
+      EXPECT_EQ(e.txtJobName.Text(), c.number);
+      driver_.SetText(e.cmbDirectory, "job7");
+      driver_.SetText(e.cmbTapeFile, "t1.tap");
+      driver_.Press(e.cmdOK);
+      EXPECT_FALSE(e.Visible());
+    });
+    EXPECT_NE(QueueText().find(std::string("\r\n") + c.number + "=c:\\vendrake\\user\\prod\\job7\\tape\\t1.tap, 0,"),
+              std::string::npos)
+        << QueueText();
+    EXPECT_NE(testing::ReadFileBytes(counter).find("NextProgID=8"), std::string::npos);
+  }
+  ExpectNoFailures();
+}
+
+}  // namespace
+}  // namespace korv

@@ -8,6 +8,7 @@
 #include "jobqueue/editor/edit_form.h"
 #include "jobqueue/manager/delete_form.h"
 #include "jobqueue/tests/manager/manager_fixture.h"
+#include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
 #include "platform/fs/write_faults.h"
 #include "platform/forms/runtime/job_line.h"
@@ -397,7 +398,8 @@ TEST_F(JobsTest, JobsNamedWithHighBytesAreListedEditedAndDeleted) {
   EXPECT_EQ(form_->lstJobs.ListCount(), 0);
   EXPECT_EQ(QueueText(), "[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n");
   for (const std::string& name : names) {
-    EXPECT_NE(LogText().find("(JQM) Delete Queue: Burny Job: " + name + "\r\n"), std::string::npos)
+    EXPECT_NE(LogText().find("(JQM) Delete Queue: Burny Job: " + name + ", Tape File Kept: " + tape + "\r\n"),
+              std::string::npos)
         << ::testing::PrintToString(name);
   }
   EXPECT_EQ(names.size(), 10u);
@@ -444,8 +446,10 @@ TEST_F(JobsTest, DeleteYesToAllKeepsTapesOfAvlAndFreeJobs) {
   driver_.Press(form_->cmdDelete);
   ExpectQueue("jobqueue/manager_deleted_all.dat");
   EXPECT_EQ(form_->lstJobs.ListCount(), 2);
-  // JOB5 is a Free job: its log line names no tape.
-  EXPECT_NE(LogText().find("(JQM) Delete Queue: Burny Job: JOB5\r\n"), std::string::npos) << LogText();
+  // JOB5 is a Free job: its tape stays, and its log line says so.
+  EXPECT_NE(LogText().find("(JQM) Delete Queue: Burny Job: JOB5, Tape File Kept: c:\\free\\t5.tap\r\n"),
+            std::string::npos)
+      << LogText();
   EXPECT_FALSE(std::filesystem::exists(c_ / "vendrake" / "user" / "prod" / "job7" / "tape" / "t4.tap"));
   EXPECT_TRUE(std::filesystem::exists(c_ / "free" / "t5.tap"));
 }
@@ -545,6 +549,337 @@ TEST_F(JobsTest, DeleteWithOneJobAndCancel) {
   driver_.Press(form_->cmdDelete);
   ExpectQueue("jobqueue/manager_five.dat");
   EXPECT_EQ(form_->lstJobs.ListCount(), 5);
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+// The job queue file written by another program while the manager shows
+// its list, as a post writes it: under the file's lock, replaced whole.
+void PostWrites(const std::filesystem::path& queueFile, const std::string& text) {
+  FileLock lock;
+  ASSERT_EQ(lock.TryAcquire(queueFile), LockState::kAcquired);
+  ASSERT_TRUE(WriteFileAtomically(queueFile, text));
+}
+
+constexpr const char* kTape = "c:\\vendrake\\user\\prod\\job7\\tape\\";
+
+// OK pressed in the job editor while a post writes `posted` into the queue
+// file: while the overwrite question is up when `asked` (answered Yes),
+// else once OK found the number free. `told`: the box that says the job
+// changed meanwhile is answered too.
+void PressOkWhileAPostWrites(FormDriver& driver, FrmEdit& editor, const std::filesystem::path& queueFile, bool asked,
+                             bool told, const std::string& posted) {
+  if (asked) ScriptMessageBoxAnswer(kAnswerYes, [&] { PostWrites(queueFile, posted); });
+  if (told) ScriptMessageBoxAnswer(kAnswerOk);
+  driver.Press(editor.cmdOK);
+  if (!asked) PostWrites(queueFile, posted);
+}
+
+// The delete dialog deletes a job only as the list showed it. A post
+// between the list's read and Yes that gave the job another tape, or took
+// the job off for the tape's new number, leaves everything as the post
+// left it; the box says what changed and the dialog shows the job as it
+// now is. A job whose line the post only spelt another way is the job
+// shown, and goes with its tape.
+TEST_F(JobsTest, DeleteActsOnlyOnTheJobAsTheListShowedIt) {
+  const std::string head = "[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n";
+  const std::string job1 = std::string("JOB1=") + kTape + "t1.tap, 0,261201080000\r\n";
+  const std::filesystem::path tapes = c_ / "vendrake" / "user" / "prod" / "job7" / "tape";
+  struct Case {
+    const char* what;
+    std::string posted;  // the queue file after the post
+    std::string box;     // empty: JOB2 deleted with no box
+    std::string line;    // the dialog's line for JOB2 after Yes; empty: gone
+  } cases[] = {
+      {"another tape", head + job1 + "JOB2=" + kTape + "t4.tap, 0,261213092000\r\n",
+       std::string("Job JOB2 now names the tape ") + kTape + "t4.tap, not " + kTape + "t2.tap.\nNothing was deleted.",
+       "\xA0JOB2\xA0"},
+      {"its tape under another number", head + job1 + "JOB9=" + kTape + "T2.TAP, 0,261213092000\r\n",
+       "Job JOB2 is no longer queued for Burny.\nIts tape t2.tap is now queued as job JOB9 for Burny.\n"
+       "Nothing was deleted.",
+       ""},
+      {"gone", head + job1, "Job JOB2 is no longer queued for Burny.\nNothing was deleted.", ""},
+      {"the same tape spelt another way",
+       head + job1 + "JOB2=C:\\VENDRAKE\\USER\\PROD\\JOB7\\TAPE\\T2.TAP, 1,261201080100\r\n", "", ""},
+  };
+  app_.settings.deleteTapeFile = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Queue(head + job1 + std::string("JOB2=") + kTape + "t2.tap, 1,261201080100\r\n");
+    WriteFileBytes(tapes / "t2.tap", "%\n");
+    WriteFileBytes(tapes / "t4.tap", "%\n");
+    driver_.Press(form_->cmdUpdate);
+    const size_t boxes = ShownMessageBoxes().size();
+    const size_t logged = LogText().size();
+    Select({1});
+    bool scripted = false;
+    driver_.ScriptForm("frmDelete", [&](Form& form) {
+      auto& dialog = static_cast<FrmDelete&>(form);
+      scripted = true;
+      EXPECT_EQ(dialog.lblJob.Caption(), "\xA0JOB2\xA0");
+      PostWrites(queueFile_, c.posted);
+      if (!c.box.empty()) ScriptMessageBoxAnswer(kAnswerOk);
+      driver_.Press(dialog.Command_Yes);
+      if (!c.line.empty()) {
+        EXPECT_TRUE(dialog.Visible());
+        EXPECT_EQ(dialog.lblJob.Caption(), c.line);
+        driver_.Press(dialog.Command_Cancel);
+      }
+    });
+    driver_.Press(form_->cmdDelete);
+    ASSERT_TRUE(scripted);
+    const std::string log = LogText().substr(logged);
+    if (c.box.empty()) {
+      EXPECT_EQ(ShownMessageBoxes().size(), boxes);
+      EXPECT_EQ(QueueText(), head + job1);
+      EXPECT_FALSE(std::filesystem::exists(tapes / "t2.tap"));
+      EXPECT_NE(log.find("(JQM) Delete Queue: Burny Job: JOB2 & Tape File: C:\\VENDRAKE\\USER\\PROD\\JOB7\\TAPE\\T2.TAP\r\n"),
+                std::string::npos)
+          << log;
+    } else {
+      ASSERT_EQ(ShownMessageBoxes().size(), boxes + 1);
+      EXPECT_EQ(ShownMessageBoxes().back().text, c.box);
+      EXPECT_EQ(QueueText(), c.posted);
+      EXPECT_TRUE(std::filesystem::exists(tapes / "t2.tap"));
+      EXPECT_TRUE(std::filesystem::exists(tapes / "t4.tap"));
+      EXPECT_EQ(log.find("Delete Queue"), std::string::npos) << log;
+    }
+    EXPECT_EQ(form_->lstJobs.ListCount(), c.line.empty() ? 1 : 2);
+  }
+  EXPECT_TRUE(driver_.Failures().empty()) << ::testing::PrintToString(driver_.Failures());
+}
+
+// Edit acts on the job only as the list showed it, whether the post came
+// before the editor opened or while it was open: nothing is written (a job
+// taken off is not put back), the box says what changed, and the list
+// shows the job as it now is.
+TEST_F(JobsTest, EditActsOnlyOnTheJobAsTheListShowedIt) {
+  const std::string head = "[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n";
+  const std::string job1 = std::string("JOB1=") + kTape + "t1.tap, 0,261201080000\r\n";
+  const std::string moved = head + job1 + "JOB2=" + kTape + "t4.tap, 0,261213092000\r\n";
+  const std::string movedBox =
+      std::string("Job JOB2 now names the tape ") + kTape + "t4.tap, not " + kTape + "t2.tap.\nNothing was changed.";
+  const std::string goneBox = "Job JOB2 is no longer queued for Burny.\nNothing was changed.";
+  FrmEdit& editor = app_.Editor();
+  for (const bool whileOpen : {false, true}) {
+    for (const std::string& posted : {moved, head + job1}) {
+      SCOPED_TRACE(std::string(whileOpen ? "while the editor is open, " : "before the editor opens, ") +
+                   (posted == moved ? "another tape" : "gone"));
+      Queue(head + job1 + std::string("JOB2=") + kTape + "t2.tap, 1,261201080100\r\n");
+      driver_.Press(form_->cmdUpdate);
+      const size_t boxes = ShownMessageBoxes().size();
+      driver_.Choose(form_->lstJobs, 1);
+      if (whileOpen) {
+        driver_.ScriptForm("frmEdit", [&](Form&) {
+          PostWrites(queueFile_, posted);
+          driver_.SetText(editor.txtNoTx, "5");
+          driver_.Press(editor.cmdOK);
+        });
+      } else {
+        PostWrites(queueFile_, posted);
+      }
+      ScriptMessageBoxAnswer(kAnswerOk);
+      driver_.Press(form_->cmdEdit);
+      EXPECT_EQ(QueueText(), posted);
+      ASSERT_EQ(ShownMessageBoxes().size(), boxes + 1);
+      EXPECT_EQ(ShownMessageBoxes().back().text, posted == moved ? movedBox : goneBox);
+      EXPECT_EQ(form_->lstJobs.ListCount(), posted == moved ? 2 : 1);
+    }
+  }
+  EXPECT_TRUE(driver_.Failures().empty()) << ::testing::PrintToString(driver_.Failures());
+}
+
+// Delete Associated Tape File keeps a tape that another queued job names,
+// in any queue and however its line spells the tape, and says so; the log
+// line names the tape whatever became of it.
+TEST_F(JobsTest, DeletingAJobKeepsATapeAnotherQueuedJobNames) {
+  tmp_.Map("N:", c_.string());
+  const std::filesystem::path prod = c_ / "vendrake" / "user" / "prod";
+  std::filesystem::create_directory_symlink(prod / "job7", prod / "link7");
+  const std::string head = "[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n";
+  const std::string job2 = std::string("JOB2=") + kTape + "t2.tap, 1,261201080100\r\n";
+  struct Case {
+    const char* what;
+    std::string other;  // the other job's tape; empty: no other job
+    bool tapeThere;
+  } cases[] = {
+      {"other letter case", "C:\\VENDRAKE\\USER\\PROD\\JOB7\\TAPE\\T2.TAP", true},
+      {"through ..", "c:\\vendrake\\user\\prod\\job8\\..\\job7\\tape\\t2.tap", true},
+      {"through .", "c:\\vendrake\\user\\prod\\job7\\.\\tape\\t2.tap", true},
+      {"a doubled separator", "c:\\vendrake\\user\\prod\\job7\\tape\\\\t2.tap", true},
+      {"another drive letter of the folder", "n:\\vendrake\\user\\prod\\job7\\tape\\t2.tap", true},
+      {"a link inside the share", "c:\\vendrake\\user\\prod\\link7\\tape\\t2.tap", true},
+      {"no other job", "", true},
+      {"no other job, the tape already gone", "", false},
+  };
+  app_.settings.deleteTapeFile = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string farley = c.other.empty() ? "" : "\r\n[Farley]\r\n7=" + c.other + ", 0,261201080100\r\n";
+    Queue(head + job2 + farley);
+    const std::filesystem::path tape = prod / "job7" / "tape" / "t2.tap";
+    std::filesystem::remove(tape);
+    if (c.tapeThere) WriteFileBytes(tape, "%\n");
+    driver_.Press(form_->cmdUpdate);
+    const size_t boxes = ShownMessageBoxes().size();
+    const size_t logged = LogText().size();
+    Select({0});
+    driver_.ScriptForm("frmDelete", [&](Form& form) {
+      if (!c.other.empty()) ScriptMessageBoxAnswer(kAnswerOk);
+      driver_.Press(static_cast<FrmDelete&>(form).Command_Yes);
+    });
+    driver_.Press(form_->cmdDelete);
+    EXPECT_EQ(QueueText(), head + farley);
+    const std::string log = LogText().substr(logged);
+    std::string logLine = std::string("(JQM) Delete Queue: Burny Job: JOB2");
+    if (!c.other.empty()) {
+      EXPECT_TRUE(std::filesystem::exists(tape));
+      ASSERT_EQ(ShownMessageBoxes().size(), boxes + 1);
+      EXPECT_EQ(ShownMessageBoxes().back().text,
+                std::string("The tape file ") + kTape + "t2.tap was not deleted: it is queued as job 7 for Farley.");
+      logLine += std::string(", Tape File Kept: ") + kTape + "t2.tap (Queued as job 7 for Farley)";
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(tape));
+      EXPECT_EQ(ShownMessageBoxes().size(), boxes);
+      logLine += std::string(" & Tape File: ") + kTape + "t2.tap" + (c.tapeThere ? "" : " (Not Found)");
+    }
+    EXPECT_NE(log.find(logLine + "\r\n"), std::string::npos) << log;
+  }
+  EXPECT_TRUE(driver_.Failures().empty()) << ::testing::PrintToString(driver_.Failures());
+}
+
+// Add writes the job only as the user decided on it. A post writes the
+// queue file between the editor's check and the write: while the overwrite
+// question is up, or once OK found the number free. A number still free,
+// or a job the user agreed to overwrite that still names its tape however
+// spelt, is written beside what the post queued; a number taken meanwhile,
+// or a job that now names another tape or is gone, is not: the box says
+// how the job now is, the list shows it so, and the editor comes back as
+// the user left it to decide again.
+TEST_F(JobsTest, AddWritesTheJobOnlyAsTheUserDecidedOnIt) {
+  const std::string head = "[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n";
+  const std::string job1 = std::string("JOB1=") + kTape + "t1.tap, 0,261201080000\r\n";
+  const std::string job2 = std::string("JOB2=") + kTape + "t2.tap, 1,261201080100\r\n";
+  const std::string job9 = std::string("JOB9=") + kTape + "t3.tap, 0,261213092000\r\n";  // the post's own job
+  const std::string moved = std::string("JOB2=") + kTape + "t4.tap, 0,261213092000\r\n";
+  const std::string added = "JOB2=c:\\vendrake\\user\\prod\\job8\\tape\\n6.tap, 0,261213093015\r\n";
+  struct Case {
+    const char* what;
+    bool queued;         // JOB2 is queued when the user adds it: the question comes
+    std::string posted;  // the queue file after the post
+    std::string box;     // empty: written at once
+    std::string final;   // the queue file at the end
+  } cases[] = {
+      {"free, still free", false, head + job1 + job9, "", head + job1 + job9 + added},
+      {"free, taken by a post", false, head + job1 + moved + job9,
+       std::string("Job JOB2 is now queued for Burny on the tape ") + kTape + "t4.tap.\nNothing was added.",
+       head + job1 + added + job9},
+      {"shown, unchanged", true, head + job1 + "JOB2=C:\\VENDRAKE\\USER\\PROD\\JOB7\\TAPE\\T2.TAP, 3,261213092000\r\n" + job9,
+       "", head + job1 + added + job9},
+      {"shown, another tape", true, head + job1 + moved + job9,
+       std::string("Job JOB2 now names the tape ") + kTape + "t4.tap, not " + kTape + "t2.tap.\nNothing was added.",
+       head + job1 + added + job9},
+      {"shown, removed", true, head + job1 + job9, "Job JOB2 is no longer queued for Burny.\nNothing was added.",
+       head + job1 + job9 + added},
+  };
+  FrmEdit& editor = app_.Editor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Queue(head + job1 + (c.queued ? job2 : ""));
+    driver_.Press(form_->cmdUpdate);
+    const size_t boxes = ShownMessageBoxes().size();
+    driver_.ScriptForm("frmEdit", [&](Form&) {
+      driver_.SetText(editor.txtJobName, "JOB2");
+      driver_.SetText(editor.cmbDirectory, "job8");
+      driver_.SetText(editor.cmbTapeFile, "n6.tap");
+      PressOkWhileAPostWrites(driver_, editor, queueFile_, c.queued, !c.box.empty(), c.posted);
+    });
+    if (!c.box.empty()) {
+      // The editor again, as the user left it, over the file as the post
+      // left it and the list showing JOB2 as it now is; OK decides anew.
+      driver_.ScriptForm("frmEdit", [&](Form&) {
+        EXPECT_EQ(QueueText(), c.posted);
+        EXPECT_EQ(ShownMessageBoxes().back().text, c.box);
+        EXPECT_EQ(LineOf("JOB2") >= 0, c.posted.find("\r\nJOB2=") != std::string::npos);
+        EXPECT_EQ(editor.txtJobName.Text(), "JOB2");
+        EXPECT_EQ(editor.cmbTapeFile.Text(), "n6.tap");
+        if (c.posted.find("\r\nJOB2=") != std::string::npos) ScriptMessageBoxAnswer(kAnswerYes);
+        driver_.Press(editor.cmdOK);
+      });
+    }
+    driver_.Press(form_->cmdAdd);
+    EXPECT_EQ(QueueText(), c.final);
+    const std::vector<ShownMessageBox> shown = ShownMessageBoxes();
+    std::vector<std::string> texts;
+    for (size_t i = boxes; i < shown.size(); ++i) texts.push_back(shown[i].text);
+    std::vector<std::string> expected;
+    if (c.queued) expected.push_back("JOB2 Already Exists - Overwrite?");
+    if (!c.box.empty()) expected.push_back(c.box);
+    if (!c.box.empty() && c.posted.find("\r\nJOB2=") != std::string::npos) {
+      expected.push_back("JOB2 Already Exists - Overwrite?");
+    }
+    EXPECT_EQ(texts, expected);
+    EXPECT_GE(LineOf("JOB2"), 0);
+    // An editor or answer left over would act in the next case.
+    ASSERT_EQ(UnusedScriptEntries(), 0);
+  }
+  EXPECT_TRUE(driver_.Failures().empty()) << ::testing::PrintToString(driver_.Failures());
+}
+
+// A rename onto a number the user was asked about is written only while
+// that number's job is as asked, as an added job: a job that now names
+// another tape, or a number taken meanwhile, leaves the file as the post
+// left it and brings the editor back; Cancel then keeps the job as it was.
+TEST_F(JobsTest, ARenameOverAnotherJobActsOnlyOnThatJobAsAsked) {
+  const std::string head = "[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n";
+  const std::string job1 = std::string("JOB1=") + kTape + "t1.tap, 0,261201080000\r\n";
+  const std::string job2 = std::string("JOB2=") + kTape + "t2.tap, 1,261201080100\r\n";
+  const std::string moved = std::string("JOB2=") + kTape + "t4.tap, 0,261213092000\r\n";
+  struct Case {
+    const char* what;
+    bool queued;  // JOB2 is queued when JOB1 is renamed to it: the question comes
+    std::string posted;
+    std::string box;  // empty: renamed
+  } cases[] = {
+      {"asked, unchanged", true, head + job1 + "JOB2=" + kTape + "T2.TAP, 2,261213092000\r\n", ""},
+      {"asked, another tape", true, head + job1 + moved,
+       std::string("Job JOB2 now names the tape ") + kTape + "t4.tap, not " + kTape + "t2.tap.\nNothing was changed."},
+      {"free, taken by a post", false, head + job1 + moved,
+       std::string("Job JOB2 is now queued for Burny on the tape ") + kTape + "t4.tap.\nNothing was changed."},
+  };
+  FrmEdit& editor = app_.Editor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Queue(head + job1 + (c.queued ? job2 : ""));
+    driver_.Press(form_->cmdUpdate);
+    driver_.Choose(form_->lstJobs, LineOf("JOB1"));
+    driver_.ScriptForm("frmEdit", [&](Form&) {
+      driver_.SetText(editor.txtJobName, "JOB2");
+      PressOkWhileAPostWrites(driver_, editor, queueFile_, c.queued, !c.box.empty(), c.posted);
+    });
+    if (!c.box.empty()) {
+      driver_.ScriptForm("frmEdit", [&](Form&) {
+        EXPECT_EQ(ShownMessageBoxes().back().text, c.box);
+        EXPECT_EQ(editor.txtJobName.Text(), "JOB2");
+        driver_.Press(editor.cmdCancel);
+      });
+    }
+    driver_.Press(form_->cmdEdit);
+    if (c.box.empty()) {
+      EXPECT_EQ(QueueText(), head + "JOB2=" + kTape + "t1.tap, 0,261213093015\r\n");
+      EXPECT_EQ(LineOf("JOB1"), -1);
+    } else {
+      EXPECT_EQ(QueueText(), c.posted);
+      EXPECT_GE(LineOf("JOB1"), 0);
+    }
+    EXPECT_GE(LineOf("JOB2"), 0);
+    ASSERT_EQ(UnusedScriptEntries(), 0);
+  }
+  EXPECT_TRUE(driver_.Failures().empty()) << ::testing::PrintToString(driver_.Failures());
 }
 
 }  // namespace

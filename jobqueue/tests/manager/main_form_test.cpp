@@ -1,6 +1,8 @@
 // The job queue manager's main window driven as a user would: start-up on
 // a fixture installation, the job lists, add, edit, view and close.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -226,6 +228,38 @@ TEST_F(ViewerTest, TheViewerIsStartedOnlyOnAJobsDrivePath) {
   usleep(200000);
   EXPECT_FALSE(std::filesystem::exists(stub_.string() + ".args"));
   EXPECT_TRUE(driver_.Failures().empty());
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+// A new shop floor's manager has written no job, so no current drive is
+// saved: its first Add opens on the site's drive, DefaultDrive (N: on a
+// shared installation), with that drive's directories listed and no box.
+TEST_F(ManagerTest, TheFirstAddOpensOnTheSitesDrive) {
+  tmp_.Map("N:", c_.string());
+  Settings("[JobQueue]\r\nDefaultDrive=n:\r\n[QueueNames]\r\nBurny=1\r\n");
+  Queue("[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n");
+  Start();
+  const size_t boxes = ShownMessageBoxes().size();
+  FrmEdit& editor = app_.Editor();
+  bool shown = false;
+  driver_.ScriptForm("frmEdit", [&](Form&) {
+    shown = true;
+    EXPECT_EQ(editor.drvList.Drive(), "n:");
+    std::vector<std::string> directories;
+    for (int i = 0; i < editor.cmbDirectory.ListCount(); ++i) directories.push_back(editor.cmbDirectory.List(i));
+    std::sort(directories.begin(), directories.end());
+    EXPECT_EQ(directories, (std::vector<std::string>{"job7", "job8"}));
+    driver_.Press(editor.cmdCancel);
+  });
+  driver_.Press(form_->cmdAdd);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(ShownMessageBoxes().size(), boxes);
+  EXPECT_TRUE(driver_.Failures().empty()) << ::testing::PrintToString(driver_.Failures());
 }
 
 }  // namespace

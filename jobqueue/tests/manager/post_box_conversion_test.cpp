@@ -22,8 +22,8 @@ using testing::WriteFileBytes;
 
 TEST(PostBoxJobName, MachineRules) {
   PostBoxMachine padded;
-  padded.numeric = true;
-  padded.pad = true;
+  padded.form.numeric = true;
+  padded.form.pad = true;
   PostBoxMachine plain;
   struct Case {
     const char* file;
@@ -76,6 +76,51 @@ TEST_F(PostBoxTest, FilesBecomeJobsAndRefusedOnesStay) {
             "[Laser]\r\nX=c:\\cnc\\laser\\x.tap, 0,261213093015\r\n")
       << QueueText();
   EXPECT_NE(LogText().find("(JQM) Processing Post Box Job,"), std::string::npos);
+}
+
+// A post box file is copied over its tape only while no queued job but its
+// own names that tape, however the job's line spells it: a tape another
+// job names keeps its program, the file stays in the post box and the log
+// names the job. The file's own job, posted again, takes the new tape.
+TEST_F(PostBoxTest, ATapeAnotherQueuedJobNamesIsNotReplaced) {
+  auto box = c_ / "postbox";
+  std::filesystem::create_directories(box / "BURNY");
+  WriteFileBytes(box / "maclist.ini", "[MachineList]\r\nMac1=BURNY\r\n[BURNY]\r\nKorvalineDir=job7\r\n");
+  const std::filesystem::path tape = c_ / "vendrake" / "user" / "prod" / "job7" / "tape" / "h.tap";
+  JobQueueConfig config;
+  config.transactionLogging = -1;
+  JobQueueStore store(config);
+  WriteFileBytes(logFile_, "");
+  struct Case {
+    const char* what;
+    std::string queued;  // the queue file before the pass
+    bool entered;
+  } cases[] = {
+      {"another job, through ..", "[Farley]\r\n7=c:\\vendrake\\user\\prod\\job8\\..\\job7\\tape\\H.TAP, 0\r\n",
+       false},
+      {"another number of its queue", "[BURNY]\r\nG=C:\\VENDRAKE\\USER\\PROD\\JOB7\\TAPE\\h.tap, 0\r\n", false},
+      {"its own job", "[BURNY]\r\nH=c:\\vendrake\\user\\prod\\job7\\tape\\h.tap, 3\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = "[System]\r\nFileVersion=1\r\n\r\n" + c.queued;
+    Queue(before);
+    WriteFileBytes(tape, "%old\n");
+    WriteFileBytes(box / "BURNY" / "h.tap", "%new\n");
+    const size_t logged = LogText().size();
+    ProcessPostBox(store, "c:\\postbox", nullptr);
+    EXPECT_EQ(testing::ReadFileBytes(tape), c.entered ? "%new\n" : "%old\n");
+    EXPECT_EQ(std::filesystem::exists(box / "BURNY" / "h.tap"), !c.entered);
+    const std::string log = LogText().substr(logged);
+    if (c.entered) {
+      EXPECT_NE(QueueText().find("\r\nH=c:\\vendrake\\user\\prod\\job7\\tape\\h.tap, 0,"), std::string::npos);
+    } else {
+      EXPECT_EQ(QueueText(), before);
+      EXPECT_NE(log.find("Post Box Job Not Entered, Tape File c:\\vendrake\\user\\prod\\job7\\tape\\h.tap Queued as job "),
+                std::string::npos)
+          << log;
+    }
+  }
 }
 
 // A machine's post box folder, and the folder its files are copied to, lie

@@ -245,10 +245,15 @@ TEST_F(JobQueueStoreTest, AnUpdateThatCannotBeWrittenSaysWhyAndIsNotLoggedAsDone
          JobEntry opened{"A1", "Burny", "c:", kJobDirNormal, "J", "a.tap", 0, S, ""};
          JobEntry edited = opened;
          edited.transmissions = 3;
-         return WriteEditedJobEntry(store, opened, edited, "A1", why) == WriteJobResult::Written;
+         return WriteEditedJobEntry(store, opened, edited, "A1", {}, why) == WriteJobResult::Written;
        },
        store.jobQueueFile()},
-      {"a job deleted with its tape", queueFile_, [&](std::string* why) { return DeleteQueuedJob(store, "A1", true, why); },
+      {"a job deleted with its tape", queueFile_,
+       [&](std::string* why) {
+         const JobDeletion done = DeleteQueuedJob(store, "A1", {}, true);
+         *why = done.why;
+         return done.result == JobDeletion::Result::kDeleted;
+       },
        store.jobQueueFile()},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // queue manager's store while a post-processor test adds its own entries.
 // Arguments: the number of jobs to write and the directory they name. Exit
 // code 0 when all were written.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -23,7 +24,14 @@ int main(int argc, char** argv) {
     entry.directory = argv[2];
     entry.tapeFile = "w" + std::to_string(i) + ".tap";
     entry.timeStamp = "000101000000";
-    if (korv::WriteJobEntry(store, entry) != korv::WriteJobResult::Written) return 1;
+    std::string why;
+    const korv::WriteJobResult result = korv::WriteJobEntry(store, entry, {}, &why);
+    if (result != korv::WriteJobResult::Written) {
+      // The test that started this program shows what it said.
+      std::fprintf(stderr, "job %s not written (result %d): %s\n", entry.jobName.c_str(), static_cast<int>(result),
+                   why.c_str());
+      return 1;
+    }
   }
   return 0;
 }

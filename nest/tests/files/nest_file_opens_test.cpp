@@ -1,6 +1,9 @@
 // Every open of a nesting file a user names: a named pipe, a device or a
 // folder in its place gets the program's "Can't open file" answer at once,
-// and so does a file whose read fails; nothing of it is loaded.
+// and so does a file whose read fails; nothing of it is loaded. A nest is
+// opened to be held for writing, so what is no file or a link in its
+// place (the file whose reads fail is reached through one) is refused
+// saying what to do.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -31,7 +34,8 @@ TEST_F(NestFileOpensTest, WhatIsNoFileToReadIsRefusedAtOnce) {
          EXPECT_EQ(ReadNestFile(nullptr, design_, files_), 0);
          return boxes_.boxes.empty() ? std::string() : boxes_.boxes.back().text;
        },
-       "Can't open file\nC:\\NEST\\USER\\PROD\\JOB1\\NEST\\EVERY.NST"},
+       "Can't open file\nC:\\NEST\\USER\\PROD\\JOB1\\NEST\\EVERY.NST\nIt is a link or not a plain file: remove it, then "
+       "try again."},
       {"group", Folder("group") / "cluster.grp",
        [&] {
          Element* group = CreateGroupDefinition(design_, "c:", "job1", "cluster.grp", "", 0);

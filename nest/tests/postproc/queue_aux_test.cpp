@@ -75,6 +75,31 @@ TEST_F(QueueAndAuxiliaryTest, TheEntryIsReadBackByTheJobQueueStore) {
             std::string::npos);
 }
 
+// A tape written without a job that names it is said on the status line,
+// with why: the machine's control cannot call it by its number.
+TEST_F(QueueAndAuxiliaryTest, TheStatusLineSaysWhenNoJobNamesTheTapeWritten) {
+  const std::string processed = "Post processed nest to c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP";
+  struct Case {
+    const char* what;
+    bool queueFile;
+    int toJobQueue;
+    const char* why;  // none: the job was queued
+  } cases[] = {
+      {"queued", true, 1, nullptr},
+      {"To Job Queue cleared", true, 0, "To Job Queue was not ticked"},
+      {"no queue file", false, 0, "the site has no job queue file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(QueueFile());
+    if (c.queueFile) testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=0\r\n");
+    ProgramConfiguration().system.JobQueueFileExists = c.queueFile;
+    auto pp = Finished("", c.toJobQueue);
+    ASSERT_TRUE(pp->TapeWritten());
+    EXPECT_EQ(ui.status.back(), c.why == nullptr ? processed : processed + "; no job in the job queue names it: " + c.why + ".");
+  }
+}
+
 TEST_F(QueueAndAuxiliaryTest, VersionZeroEndsTheValueAfterTheCount) {
   testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=0\r\n[RECORDER]\r\n1234=old\r\n");
   auto pp = Finished("");
@@ -181,21 +206,32 @@ TEST_F(QueueAndAuxiliaryTest, AQueueFileThatCannotTakeTheEntryIsToldWithTheTape)
   std::filesystem::remove_all(QueueFile());
 }
 
-// A queue file on a drive mapped to a folder that is not there (a network
-// drive not mounted) cannot be locked: the run ends with a box that names
-// the drive, and nothing is written.
+// A queue file on a drive that is not there (a network drive not mounted,
+// or a letter the drive map does not give) cannot be locked, and a job in
+// it may name the tape: the run ends with a box that names the drive, and
+// nothing is written.
 TEST_F(QueueAndAuxiliaryTest, AQueueFileOnADriveNotThereIsToldWithTheDrive) {
   const std::filesystem::path notMounted = install.MapMissingDrive('n');
-  ProgramConfiguration().system.JobQueueFile = "n:\\nest\\system\\jobqueue.dat";
-  ui.ForgetTold();
-  EXPECT_THROW(Finished(""), PostProcessAbort);
-  EXPECT_FALSE(std::filesystem::exists(TapeFolder() / "PLATE7.TAP"));
-  EXPECT_EQ(ui.Told(), (std::vector<std::string>{
-                           "Post Processing|The job queue file n:\\nest\\system\\jobqueue.dat cannot be locked:\n"
-                           "Drive n: is mapped to " +
-                           notMounted.string() +
-                           ", which is not there.\nThe tape c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP was not "
-                           "written."}));
+  const struct {
+    const char* queueFile;
+    std::string cause;
+  } cases[] = {
+      {"n:\\nest\\system\\jobqueue.dat", "Drive n: is mapped to " + notMounted.string() + ", which is not there."},
+      {"q:\\nest\\system\\jobqueue.dat",
+       "Drive q: is not in the drive map " + (install.windowsDir() / "drives.map").string() + "."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queueFile);
+    testing::WriteFileBytes(TapeFolder() / "PLATE7.TAP", "-P102 PLATE7\r\n");
+    ProgramConfiguration().system.JobQueueFile = c.queueFile;
+    ui.ForgetTold();
+    EXPECT_THROW(Finished(""), PostProcessAbort);
+    EXPECT_EQ(testing::ReadFileBytes(TapeFolder() / "PLATE7.TAP"), "-P102 PLATE7\r\n");
+    EXPECT_EQ(ui.Told(), (std::vector<std::string>{"Post Processing|The job queue file " + std::string(c.queueFile) +
+                                                   " cannot be locked:\n" + c.cause +
+                                                   "\nThe tape c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP was "
+                                                   "not written."}));
+  }
 }
 
 // A queue file removed by hand since the program started is made again at
@@ -344,6 +380,56 @@ TEST_F(QueueAndAuxiliaryTest, ATapeAnotherNestsJobNamesIsReplacedOnlyWhenTheUser
   }
 }
 
+// A queued job names the nest's tape however it spells it, as the DNC
+// server opens the job's tape by any of these spellings: the post asks,
+// and Yes removes the job, so no machine asking for 00000002 is sent the
+// nest's program. Its program number is the tape's own only under its
+// tape, whatever the spelling.
+TEST_F(QueueAndAuxiliaryTest, EverySpellingOfTheTapeInAQueuedJobIsAskedAbout) {
+  const std::string prod = "c:\\nest\\USER\\PROD\\";
+  install.Map("N:", install.driveC().string());
+  std::filesystem::create_directory_symlink(TapeFolder().parent_path(), TapeFolder().parent_path().parent_path() / "link");
+  struct Case {
+    const char* what;
+    std::string tape;  // the tape as job 00000002 names it
+    bool same;
+  } cases[] = {
+      {"through ..", prod + "job1\\TAPE\\..\\TAPE\\PLATE7.TAP", true},
+      {"through .", prod + "job1\\TAPE\\.\\PLATE7.TAP", true},
+      {"a doubled separator", prod + "job1\\TAPE\\\\PLATE7.TAP", true},
+      {"other letter case", "C:\\NEST\\user\\prod\\JOB1\\tape\\plate7.tap", true},
+      {"another letter of the same folder", "n:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP", true},
+      {"a link inside the share", prod + "link\\TAPE\\PLATE7.TAP", true},
+      {"another tape", prod + "job1\\TAPE\\PLATE77.TAP", false},
+  };
+  const std::string head = "[System]\r\nFileVersion=0\r\n";
+  const std::string own = "1234=" + prod + "job1\\TAPE\\PLATE7.TAP, 0\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string queued = "[Burny]\r\n00000002=" + c.tape + ", 0\r\n";
+    testing::WriteFileBytes(QueueFile(), head + queued);
+    testing::WriteFileBytes(TapeFolder() / "PLATE7.TAP", "-P2 HANGERS\r\n");
+    auto check = Post();
+    check->nestName = "plate7";
+    check->BuildTapePath(header->drive, header->directory);
+    check->output.toJobQueue = 1;
+    check->settings.jobQName = "Burny";
+    EXPECT_EQ(check->IsProgIDQueued("00000002"), c.same ? 0 : 1);
+    ui.ForgetTold();
+    ui.messages.answers = {IDYES};
+    Finished("");
+    if (c.same) {
+      EXPECT_EQ(ui.messages.Texts(), std::vector<std::string>{"PLATE7.TAP is queued as job 00000002 for Burny.\n"
+                                                              "Replace it and remove that job from its queue?"});
+      EXPECT_EQ(testing::ReadFileBytes(QueueFile()), head + "[Burny]\r\n\r\n[RECORDER]\r\n" + own);
+    } else {
+      EXPECT_TRUE(ui.messages.Texts().empty());
+      EXPECT_EQ(testing::ReadFileBytes(QueueFile()), head + queued + "\r\n[RECORDER]\r\n" + own);
+    }
+    EXPECT_EQ(testing::TapeProgramId(Tape()), "1234");
+  }
+}
+
 // Three nests posted under one tape name for three machines, confirmed at
 // one moment in processes of their own, round after round: one post writes
 // the tape and its job, each other one is asked (and answers No), so every
@@ -372,16 +458,16 @@ TEST_F(QueueAndAuxiliaryTest, PostsConfirmedAtOneMomentNeverBothWriteOneTape) {
   }
 }
 
-// On a drive whose flushes of a file take 80 ms, as a busy network share's,
-// programmers confirming posts of their own tapes at one moment all
-// complete: the tapes are flushed before the job queue file's lock is
-// taken, so each post holds the lock for the queue file's own flush alone.
-// (Sixteen keep the test well inside the lock's wait on a loaded machine;
-// with the tape's flush under the lock they would take three fifths of it.)
+// On a drive whose every flush, of a file or a folder, takes 80 ms, as a
+// busy network share's, 32 programmers confirming posts of their own tapes
+// at one moment all complete, round after round: each post holds the job
+// queue file's lock for the queue file's own flushes alone, and a post
+// waits for the lock as long as it keeps changing hands (32 posts one after
+// another hold it longer than one program may hang holding it).
 TEST_F(QueueAndAuxiliaryTest, PostsAtOnceOnADriveOfSlowFlushesAllComplete) {
-  constexpr int kPosters = 16;
+  constexpr int kPosters = 32;
+  constexpr int kRounds = 3;
   WriteSection("");
-  testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n");
   std::vector<testing::NestPostOrder> orders;
   for (int i = 0; i < kPosters; ++i) orders.push_back({"M" + std::to_string(i % 4), std::to_string(100 + i)});
   auto post = [&](const testing::NestPostOrder& order, const std::function<void()>& ready) {
@@ -390,20 +476,24 @@ TEST_F(QueueAndAuxiliaryTest, PostsAtOnceOnADriveOfSlowFlushesAllComplete) {
   };
   WriteFaultPlan slowFlushes;
   slowFlushes.fileFlushMs = 80;
-  std::vector<testing::PostEnd> ends;
-  {
-    ScopedWriteFaultPlan faults(slowFlushes);  // in every poster forked here
-    testing::PostersAtOnce posters(orders, post);
-    ends = posters.Round();
-  }
-  EXPECT_EQ(std::count(ends.begin(), ends.end(), testing::PostEnd::kWritten), kPosters);
-  const std::string queue = testing::ReadFileBytes(QueueFile());
-  for (const testing::NestPostOrder& order : orders) {
-    const std::string tapePath = "c:\\nest\\USER\\PROD\\job1\\TAPE\\P" + order.programId + ".TAP";
-    const std::vector<testing::QueuedJob> jobs = testing::JobsNamingTape(queue, tapePath);
-    ASSERT_EQ(jobs.size(), 1u) << tapePath;
-    EXPECT_EQ(jobs[0].job, order.programId);
-    EXPECT_EQ(testing::TapeProgramId(Tape("P" + order.programId + ".TAP")), order.programId);
+  slowFlushes.folderFlushMs = 80;
+  ScopedWriteFaultPlan faults(slowFlushes);  // in every poster forked here
+  testing::PostersAtOnce posters(orders, post);
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n");
+    for (const testing::NestPostOrder& order : orders) std::filesystem::remove(TapeFolder() / ("P" + order.programId + ".TAP"));
+    const std::vector<testing::PostEnd> ends = posters.Round();
+    EXPECT_EQ(std::count(ends.begin(), ends.end(), testing::PostEnd::kWritten), kPosters);
+    const std::string queue = testing::ReadFileBytes(QueueFile());
+    for (const testing::NestPostOrder& order : orders) {
+      const std::string tapePath = "c:\\nest\\USER\\PROD\\job1\\TAPE\\P" + order.programId + ".TAP";
+      const std::vector<testing::QueuedJob> jobs = testing::JobsNamingTape(queue, tapePath);
+      ASSERT_EQ(jobs.size(), 1u) << tapePath;
+      EXPECT_EQ(jobs[0].job, order.programId);
+      EXPECT_EQ(testing::TapeProgramId(Tape("P" + order.programId + ".TAP")), order.programId);
+    }
+    if (HasFailure()) break;
   }
 }
 

@@ -38,7 +38,9 @@ TEST_F(TapeOutputTest, TheTapeHasItsHeaderLinesAndEveryLineEndsWithCrLf) {
   pp->heldLine += " F100";  // a machine class may still extend it
   pp->EndProgram();
   EXPECT_EQ(Tape(), "-P1234 PLATE7 . LP LFT\r\n***  3000, 1500, 1\r\nG90\r\nG21\r\nX1\r\nM30 F100\r\n");
-  EXPECT_EQ(ui.status.back(), "Post processed nest to c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP");
+  EXPECT_EQ(ui.status.back(),
+            "Post processed nest to c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP; no job in the job queue names it: "
+            "the site has no job queue file.");
   EXPECT_EQ(pp->tapeLineCount, 7) << "the line held back in the last one's place counts too";
 }
 

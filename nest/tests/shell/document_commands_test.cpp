@@ -524,6 +524,9 @@ TEST_F(NestDocumentTest, PostProcessAsksWhenPartsAreTooClose) {
   Command(1400);
   EXPECT_EQ(postProcessed_, 0);
   EXPECT_EQ(CurrentNestCommand(), 0);
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2))
+      << "Yes posts parts that may cut into each other: No is the default";
   ScriptMessageBoxAnswer(IDYES);
   Command(1400);
   EXPECT_EQ(postProcessed_, 1);

@@ -536,6 +536,8 @@ TEST_F(PostprocSessionTest, AStartMarkerLeavesOnlyTheUserStartAndAQueuedIdIsQues
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
                             "Another tape on the Job Queue is using this Program ID\nDo you want to overwrite the Job "
                             "Queue entry?"}));
+  EXPECT_EQ(ShownMessageBoxes()[0].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2))
+      << "Yes takes the number from the other tape's job: No is the default";
   EXPECT_TRUE(Tape("OTHER.TAP").empty());
   EXPECT_EQ(ProgramConfiguration().user.PostProcess.Start, 199) << "the user start is never kept";
   (void)header;
@@ -611,6 +613,44 @@ TEST_F(PostprocSessionTest, ATapeAnotherQueuedJobNamesIsAskedForAndMayBeNamedAne
   EXPECT_EQ(Tape(), burnyTape);
   EXPECT_EQ(Queue(), before);
   EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
+// Paper belongs to a tape that was written: a run whose tape is not
+// written (No to replacing a tape another job names, then Cancel) prints
+// nothing, and the same run that writes its tape prints it.
+TEST_F(PostprocSessionTest, ARunPrintsOnlyWhenItsTapeIsWritten) {
+  Machines("PostProc1=Burny table,1\r\nPostProc2=NUM gantry,6,1\r\n",
+           "[PostProc1]\r\nJobQName=Plasma\r\n[PostProc2]\r\nJobQName=Gantry\r\nStartCode=%\r\nEndCode=M30\r\n"
+           "ProgIDLen=8\r\nProgIDPad=1\r\nProgIDNumeric=1\r\n");
+  ASSERT_TRUE(Start());
+  PlateNest();
+  ChooseInSelect(0);
+  AcceptOptions(false);
+  Command(1400);
+  const std::string burnyTape = Tape();
+  ASSERT_FALSE(burnyTape.empty());
+
+  const fs::path pdf = install_.driveC() / "run.pdf";
+  const auto printed = [&](int answer) {
+    fs::remove(pdf);
+    ChooseInSelect(1);
+    ScriptPrintDialog(true, 0, pdf.string());
+    ScriptDialog("PPOPTIONS", [](HWND dialog) {
+      CheckDlgButton(dialog, 178, BST_UNCHECKED);
+      CheckDlgButton(dialog, kToPrinterCheck, BST_CHECKED);
+      PressDialogButton(dialog, IDOK);
+    });
+    ScriptMessageBoxAnswer(answer);
+    if (answer == IDNO) ScriptDialog("PPOPTIONS", [](HWND dialog) { PressDialogButton(dialog, IDCANCEL); });
+    Command(1400);
+    EXPECT_EQ(UnusedScriptEntries(), 0);
+    EXPECT_TRUE(IsWindowEnabled(shell_.mainWindow));
+    return fs::exists(pdf);
+  };
+  EXPECT_FALSE(printed(IDNO)) << "no tape, no paper";
+  EXPECT_EQ(Tape(), burnyTape);
+  EXPECT_TRUE(printed(IDYES));
+  EXPECT_NE(Tape(), burnyTape);
 }
 
 TEST_F(PostprocSessionTest, OnThePrinterNoVerifyDialogOpens) {

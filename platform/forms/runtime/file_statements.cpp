@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/fs/new_file_rights.h"
 #include "platform/fs/regular_file.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/fs/win_path.h"
 #include "platform/fs/write_protection.h"
 
@@ -173,8 +175,22 @@ RuntimeError FileCopy(const std::string& fromWinPath, const std::string& toWinPa
   if (RuntimeError e = Resolve(toWinPath, &to); !e.ok()) return e;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(from, ec)) return RuntimeError::Of(kErrFileNotFound);
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) return RuntimeError::Of(ec.value() == ENOENT ? kErrPathNotFound : ErrorFromErrno(ec.value()));
+  std::string bytes;
+  if (const WholeFileRead read = ReadWholeFile(from, bytes); !read) {
+    return read.notRegular ? RuntimeError::Of(kErrFileNotFound) : FromErrno(read.error);
+  }
+  // Written through the open of files that are written: a link or what is
+  // no file at the copy's name is refused, a copy made there gets the
+  // rights its folder gives.
+  if (IsWriteProtected(to)) return RuntimeError::Of(kErrPermissionDenied);
+  const RegularFileOpen out = OpenRegularFileForWriting(to, "wb");
+  if (out.notRegular) return RuntimeError::Of(kErrPathFileAccess);
+  if (!out) return RuntimeError::Of(out.error == ENOENT ? kErrPathNotFound : ErrorFromErrno(out.error));
+  errno = 0;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out.file) == bytes.size();
+  const int writeError = errno;
+  const bool closed = std::fclose(out.file) == 0;
+  if (!written || !closed) return FromErrno(written ? errno : writeError);
   return {};
 }
 
@@ -183,9 +199,8 @@ RuntimeError MkDir(const std::string& winPath) {
   if (RuntimeError e = Resolve(winPath, &host); !e.ok()) return e;
   std::error_code ec;
   if (std::filesystem::exists(host, ec)) return RuntimeError::Of(kErrPathFileAccess);
-  if (!std::filesystem::create_directory(host, ec)) {
-    return RuntimeError::Of(ec.value() == ENOENT ? kErrPathNotFound : ErrorFromErrno(ec.value()));
-  }
+  // With the rights its folder gives, whatever the umask.
+  if (!MakeFolder(host)) return RuntimeError::Of(errno == ENOENT ? kErrPathNotFound : ErrorFromErrno(errno));
   return {};
 }
 

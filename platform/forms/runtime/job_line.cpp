@@ -1,6 +1,7 @@
 #include "platform/forms/runtime/job_line.h"
 
 namespace korv {
+
 namespace {
 
 constexpr std::string_view kLineBreaksAndNul("\r\n\0", 3);
@@ -10,6 +11,17 @@ bool Holds(std::string_view text, std::string_view characters) {
 }
 
 }  // namespace
+
+std::string_view JobValueTapePath(std::string_view value) { return value.substr(0, value.find(',')); }
+
+std::string QueuedJobsText(const std::vector<QueuedJobName>& jobs) {
+  std::string text;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (i > 0) text += i + 1 == jobs.size() ? " and " : ", ";
+    text += "job " + jobs[i].job + " for " + jobs[i].queue;
+  }
+  return text;
+}
 
 std::string JobLineValue(std::string_view tapePath, long transmissions, std::optional<std::string_view> stamp,
                          std::optional<std::string_view> libraryName) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korv {
 
@@ -23,6 +24,22 @@ namespace korv {
 // follows the stamp. The texts go in as they are.
 std::string JobLineValue(std::string_view tapePath, long transmissions, std::optional<std::string_view> stamp,
                          std::optional<std::string_view> libraryName = std::nullopt);
+
+// The tape's path as a job's value holds it: up to its first comma. Every
+// program that opens a job's tape or asks which tape a job names takes it
+// so (platform/fs/named_file.h says which file it is).
+std::string_view JobValueTapePath(std::string_view value);
+
+// A job of the job queue file: its queue and its name, as the file spells
+// them.
+struct QueuedJobName {
+  std::string queue;
+  std::string job;
+};
+
+// The jobs as a message names them: "job 11 for Plasma", "job 7 for Plasma
+// and job 8 for Burny".
+std::string QueuedJobsText(const std::vector<QueuedJobName>& jobs);
 
 // What a writer that finds no job queue file starts the file with: the
 // current version, as the job queue manager's conversion leaves a file it

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -307,6 +309,36 @@ TEST(FileLock, AcquireWithinTellsBusyFromCannotCreate) {
                        " cannot be made: its folder is not there"),
             std::string::npos)
       << error;
+}
+
+// Programs that each hold the lock a moment, one after another, keep a
+// waiter waiting past its time, as a queue of posts on a slow share does:
+// each hand-over starts the wait again. (A holder that keeps the lock the
+// whole time makes it give up, above.)
+TEST(FileLock, AWaiterWaitsAsLongAsTheLockKeepsChangingHands) {
+  TempDir dir;
+  const std::filesystem::path shared = dir / "a.ini";
+  constexpr int kWaitMs = 100;
+  auto holder = std::make_unique<FileLock>();
+  ASSERT_TRUE(holder->Acquire(shared));
+  const auto start = std::chrono::steady_clock::now();
+  const auto handingOnFor = std::chrono::milliseconds(6 * kWaitMs);
+  int holders = 1;
+  FileLock waiter;
+  // Between two of the waiter's tries the lock passes to the next holder,
+  // until the holders have held it six times the waiter's time; the last
+  // one then lets go.
+  EXPECT_EQ(waiter.AcquireWithin(shared, kWaitMs,
+                                 [&] {
+                                   if (!holder) return;
+                                   holder.reset();
+                                   if (std::chrono::steady_clock::now() - start > handingOnFor) return;
+                                   holder = std::make_unique<FileLock>();
+                                   if (holder->Acquire(shared)) ++holders;
+                                 }),
+            LockState::kAcquired);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, handingOnFor);
+  EXPECT_GT(holders, 2);
 }
 
 }  // namespace

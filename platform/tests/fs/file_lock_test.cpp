@@ -123,9 +123,12 @@ TEST(FileLockUsers, ALockFileOneUserMadeIsLockedByEveryUserWhoMayWriteTheFolder)
   EXPECT_EQ(tryAsSecond(), "acquired");
 }
 
-// A lock file an earlier program made for its owner alone is opened to the
-// folder's users the next time its owner locks it.
-TEST(FileLockUsers, ALockFileOfOursMadeForItsOwnerAloneIsOpenedToTheFolderUsers) {
+// No lock changes the rights of a lock file it did not make: one an
+// earlier program made for its owner alone stays so (other users lock it
+// through a descriptor open for reading), and a link put in its place to a
+// file of the user's own, one only that user may read, is refused and the
+// file keeps its rights and its bytes.
+TEST(FileLockUsers, ALockNeverChangesTheRightsOfAFileItDidNotMake) {
   TempDir dir;
   std::filesystem::create_directory(dir / "shared");
   ASSERT_EQ(::chmod((dir / "shared").c_str(), 0777), 0);
@@ -136,7 +139,18 @@ TEST(FileLockUsers, ALockFileOfOursMadeForItsOwnerAloneIsOpenedToTheFolderUsers)
   EXPECT_EQ(TryLock(queue), "acquired");
   struct stat st {};
   ASSERT_EQ(::stat(lockPath.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0666);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+  std::filesystem::remove(lockPath);
+  const std::filesystem::path own = dir / "dedever32.ini";
+  WriteFileBytes(own, "[system]\r\n");
+  ASSERT_EQ(::chmod(own.c_str(), 0600), 0);
+  std::filesystem::create_symlink(own, lockPath);
+  EXPECT_EQ(TryLock(queue), "refused: the lock file " + lockPath.string() +
+                                " is a link: remove it while no program uses the file");
+  ASSERT_EQ(::stat(own.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(testing::ReadFileBytes(own), "[system]\r\n");
 }
 
 // Whatever stands in the lock file's place, or whoever made it, a lock that

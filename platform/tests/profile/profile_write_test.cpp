@@ -1,5 +1,6 @@
 #include "platform/profile/profile.h"
 #include "platform/fs/file_lock.h"
+#include "platform/fs/regular_file.h"
 #include "platform/profile/profile_file.h"
 #include "platform/testing/not_a_file.h"
 #include "platform/testing/test_files.h"
@@ -140,7 +141,9 @@ TEST(WritePrivateProfileString, CreatesAMissingFileButNotItsFolder) {
 
 // A settings file that is no file, or cannot be read whole, reads as its
 // defaults and is not written: the write is refused at once, and what
-// stands there stays.
+// stands there stays. What stands there is a link or no file (the file
+// whose reads fail is reached through a link), which the write refuses to
+// read through, saying what to do.
 TEST(WritePrivateProfileString, AFileThatCannotBeReadWholeIsNotWritten) {
   for (const testing::FileStandIn& stand : testing::FileStandIns()) {
     SCOPED_TRACE(stand.name);
@@ -158,7 +161,7 @@ TEST(WritePrivateProfileString, AFileThatCannotBeReadWholeIsNotWritten) {
     EXPECT_FALSE(waited);
     EXPECT_EQ(read, "default");
     EXPECT_FALSE(written);
-    EXPECT_NE(error.find("cannot read " + file.string()), std::string::npos) << error;
+    EXPECT_EQ(error, file.string() + ": " + kLinkOrNotAFileCause);
     EXPECT_EQ(std::filesystem::symlink_status(file).type(), type);
   }
 }

@@ -164,6 +164,28 @@ TEST_F(DialogTest, ModalDialogTypesTabsAndEndsOnEnter) {
   EXPECT_EQ(gSeen.length, "3");
 }
 
+// A field of several lines takes Enter as a new line and Tab as the way out
+// to the next control, from which Enter presses the button: the dialog is
+// ended from the keyboard alone.
+TEST_F(DialogTest, AFieldOfSeveralLinesKeepsItsReturnsAndLetsTabOut) {
+  std::string text;
+  ScriptDialog("TEXTDLG", [&](HWND dialog) {
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 401));
+    SendCharInput("AB");
+    SendKeyInput(VK_RETURN);
+    SendCharInput("C");
+    SendKeyInput(VK_TAB);
+    PumpMessages();
+    text = GetDlgItemTextBytes(dialog, 401);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
+    SendKeyInput(VK_RETURN);
+    PumpMessages();
+  });
+  EXPECT_EQ(DialogBoxParam(Module(), "TEXTDLG", owner_, CalcDialogProc, 0), 77);
+  EXPECT_EQ(text, "AB\r\nC");
+  EXPECT_EQ(gSeen.commands, std::vector<int>{IDOK});
+}
+
 // A modal dialog gives its owner back as it ends, before it is hidden: the
 // window the focus goes to next takes input at once.
 TEST_F(DialogTest, EndingAModalDialogEnablesItsOwnerBeforeItGoes) {

@@ -38,6 +38,13 @@ const DialogControl kListControls[] = {
     {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 120, 90, 40, 14},
 };
 
+// A text of several lines that takes its returns, as the Add Text dialog's.
+const DialogControl kTextControls[] = {
+    {"EDIT", "", 401, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 8, 8, 100, 40},
+    {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 8, 52, 40, 14},
+    {"BUTTON", "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 60, 52, 40, 14},
+};
+
 const DialogControl kBadControls[] = {
     {"NoSuchClass", "", 301, WS_CHILD | WS_VISIBLE, 8, 8, 40, 12},
 };
@@ -47,6 +54,8 @@ const DialogTemplate kDialogs[] = {
      0, 0, 120, 80, kCalcControls, std::size(kCalcControls)},
     {{"LISTDLG", 0}, "Component List", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, "Helv", 8, 0, 0, 170,
      110, kListControls, std::size(kListControls)},
+    {{"TEXTDLG", 0}, "Add Text", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, "MS Sans Serif", 8, 0, 0,
+     120, 72, kTextControls, std::size(kTextControls)},
     {{"BADDLG", 0}, "Bad", WS_POPUP | WS_CAPTION, "MS Sans Serif", 8, 0, 0, 60, 30, kBadControls,
      std::size(kBadControls)},
     {{nullptr, 7}, "Numbered", WS_POPUP | WS_CAPTION, "MS Sans Serif", 8, 0, 0, 60, 30, nullptr, 0},

@@ -423,6 +423,8 @@ const StringEntry kStrings[] = {
     {50210, "Can't add a closed profile to a profile"},
     {50220, "Can't fillet first or last vertex of open profile"},
     {50230, "Can't find a profile"},
+    {50232, "Can't find a profile: lines and arcs are marked as a profile; join them with Profile/New, then pick it"},
+    {50234, "Can't find a profile: a text is marked from the nest, as a nest text that starts with \"!\" (Annotate/Add Text)"},
     {50240, "Can't have major profile as minor"},
     {50250, "Must pick an active entity to set pitch"},
     {50260, "Window creation failed"},

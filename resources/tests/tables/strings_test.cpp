@@ -37,7 +37,7 @@ std::map<unsigned, std::string> ReadStringList() {
 
 TEST(StringTableTest, HoldsExactlyTheListedIdentifiersAndTexts) {
   const std::map<unsigned, std::string> expected = ReadStringList();
-  ASSERT_EQ(expected.size(), 466u);
+  ASSERT_EQ(expected.size(), 468u);
 
   std::map<unsigned, std::string> actual;
   for (const StringEntry& entry : kelvane::Strings()) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ namespace {
 
 using testing::GeneratedProgram;
 using testing::GenerateWordAddressProgram;
+using testing::kWordAddressModes;
+using testing::WordAddressMode;
+using testing::WordAddressModeName;
 using testing::kProgramShapes;
 using testing::Lines;
 using testing::PlannedMove;
@@ -43,28 +47,35 @@ TEST(EssiConverterTest, BlocksTranslate) {
       {"absolute keeps the previous Y", {"G90", "G1 X10 Y5", "X10"}, {"81", "+100+50", "+100+50"}},
       {"G90 in the block of an incremental move", {"G91", "G1 X10 Y5 G90", "X20"},
        {"82", "+100+50", "81", "+200+50"}},
-      {"last G decides the code", {"G41 G1 X10 Y0", "G1 X10 Y0 G41"}, {"+100+0", "+100+0", "29"}},
+      {"last G decides the code", {"G41 G1 X10 Y0", "G1 X10 Y0 G41"}, {"81", "+100+0", "+100+0", "29"}},
       {"M alone and N alone", {"M", "N5"}, {"0"}},
-      {"lower case", {"g1x5y5"}, {"+50+50"}},
+      {"lower case", {"g1x5y5"}, {"81", "+50+50"}},
       {"dwell keeps F", {"G4 F2.6", "G4", "F1.4 G04"}, {"41+3", "41+3", "41+1"}},
-      {"numeric start writes nothing", {"100", "X5 Y5"}, {"5", "+50+50", "6"}},
-      {"arcs", {"G3 X-1 Y-0.04 I0.5 J-2.56"}, {"-10+0+5-26+"}},
+      {"numeric start writes nothing", {"100", "X5 Y5"}, {"81", "5", "+50+50", "6"}},
+      {"arcs", {"G3 X-1 Y-0.04 I0.5 J-2.56"}, {"81", "-10+0+5-26+"}},
       // A block's mode word is written after its move: the arc is read
       // in the mode before it, the next one after 81, its centre absolute.
       {"an arc's centre as the tape's mode reads it", {"G91", "G2 X10 Y0 I5 J0 G90", "G2 X30 Y0 I10 J0"},
        {"82", "+100+0+50+0-", "81", "+300+0+200+0-"}},
       {"fractional motion G writes no motion", {"G1.5 X5"}, {}},
+      // Without a mode word the program is absolute, and its ESSI says so
+      // once, before its first move; a later mode word is written as ever.
+      {"no mode word", {"M4", "G0 X100 Y50", "G1 X200", "G1 Y100", "G91", "X10"},
+       {"7", "81", "5", "+1000+500", "6", "+2000+500", "+2000+1000", "82", "+100+0"}},
+      // A G90 that is not its block's last G word writes no code of its
+      // own: the 81 comes before the move all the same.
+      {"G90 before the motion G of its block", {"G90 G1 X10 Y5", "X20"}, {"81", "+100+50", "+200+50"}},
       {"G codes", {"G40", "G42", "G70", "G71", "G97", "G98", "G17", "G4.5"}, {"38", "30", "70", "71", "97", "98"}},
       {"M codes around a move",
        {"M21 M8 X1", "M10 M71 G1 X2", "M73", "M20", "M7", "M9", "M70", "M72", "M4.5", "M99"},
-       {"110", "5", "+10+0", "6", "114", "+20+0", "114", "8", "111", "111", "12", "12"}},
-      {"M and G code in one block", {"M4 G41 X5"}, {"7", "5", "+50+0", "6", "29"}},
+       {"110", "81", "5", "+10+0", "6", "114", "+20+0", "114", "8", "111", "111", "12", "12"}},
+      {"M and G code in one block", {"M4 G41 X5"}, {"7", "81", "5", "+50+0", "6", "29"}},
       {"program number", {"P12"}, {"3", "0012", "4"}, {"-P4"}},
       {"program number with M", {"N1 P7.6 M3"}, {"3", "8", "4", "8"}, {}},
       {"program number plain", {"P12.5"}, {"3", "12.5", "4"}, {"-P0"}},
       {"program number padded negative", {"P-3"}, {"3", "-003", "4"}, {"-P3X"}},
       {"program number longer than the padding", {"P123456"}, {"3", "123456", "4"}, {"-P4"}},
-      {"word without value", {"X"}, {"5", "+0+0", "6"}},
+      {"word without value", {"X"}, {"81", "5", "+0+0", "6"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> in = {"%"};
@@ -94,7 +105,7 @@ TEST(EssiConverterTest, ALineOfManyWordsConvertsInTimeGrowingWithItsLength) {
   const double middle = testing::ProcessorSeconds();
   const std::string converted = RunFilterOn(ConvertWordAddressToEssi, oneLine, {});
   const double end = testing::ProcessorSeconds();
-  EXPECT_EQ(converted, Lines({"%", "+10+0", "%", "/"}));
+  EXPECT_EQ(converted, Lines({"%", "81", "+10+0", "%", "/"}));
   EXPECT_LT(end - middle, 4 * (middle - start) + 0.2)
       << "one line " << end - middle << " s, many lines " << middle - start << " s";
 }
@@ -108,10 +119,10 @@ TEST(EssiConverterTest, HeaderFooterAndComments) {
       {{}, {}, {"/"}},
       {{"*ONLY", "*COMMENTS"}, {}, {"/"}},
       {{"N1 (PART A)", "100", "% 1", "*X5", "G1 X1", "%", "M30 ", "%", "END"}, {},
-       {"N1(PARTA)", "100", "%1", "+10+0", "%", "M30", "%", "END", "/"}},
-      {{"N1 (PART A)", "%", "G1 X1", "%", "M30"}, {"-AY", "-BY", "-CY", "-DY", "-SY"}, {"+10+0", "/"}},
-      {{"H", "%", "G1 X1", "%", "%", "F"}, {"-CY"}, {"H", "%", "+10+0", "%", "F", "/"}},
-      {{"H", "%", "G1 X1", "%", "%", "F"}, {"-DY"}, {"H", "%", "+10+0", "%", "/"}},
+       {"N1(PARTA)", "100", "%1", "81", "+10+0", "%", "M30", "%", "END", "/"}},
+      {{"N1 (PART A)", "%", "G1 X1", "%", "M30"}, {"-AY", "-BY", "-CY", "-DY", "-SY"}, {"81", "+10+0", "/"}},
+      {{"H", "%", "G1 X1", "%", "%", "F"}, {"-CY"}, {"H", "%", "81", "+10+0", "%", "F", "/"}},
+      {{"H", "%", "G1 X1", "%", "%", "F"}, {"-DY"}, {"H", "%", "81", "+10+0", "%", "/"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunFilterOn(ConvertWordAddressToEssi, Lines(c.in), c.args), Lines(c.out))
@@ -191,7 +202,8 @@ std::vector<std::string> ViewerMoves(const std::string& essi, const std::vector<
 }
 
 // The viewer's reading of the filter's ESSI, move by move, is the
-// word-address program's, in both modes, over programs of holes only,
+// word-address program's, absolute, incremental and without a mode word
+// (absolute), over programs of holes only,
 // arcs only, a circle alone, and arcs out of round with holes after them:
 // an arc out of round is drawn through both ends and named, and moves no
 // other.
@@ -199,14 +211,14 @@ TEST(EssiConverterTest, TheViewerReadsTheConvertedProgramAsTheWordAddressProgram
   std::mt19937 random(20261216);
   for (const ProgramShape shape : kProgramShapes) {
     for (int n = 0; n < 40; ++n) {
-      const bool incremental = n % 2 == 1;
-      const GeneratedProgram program = GenerateWordAddressProgram(random, incremental, shape);
+      const WordAddressMode mode = kWordAddressModes[n % std::size(kWordAddressModes)];
+      const GeneratedProgram program = GenerateWordAddressProgram(random, mode, shape);
       const std::string essi = RunFilterOn(ConvertWordAddressToEssi, Lines(program.lines), {});
       std::vector<std::string> messages;
       const std::vector<std::string> read = ViewerMoves(essi, program.moves, messages);
       std::vector<std::string> meant;
       for (const PlannedMove& m : program.moves) meant.push_back(MeantText(m));
-      ASSERT_EQ(read, meant) << ProgramShapeName(shape) << (incremental ? ", incremental" : ", absolute")
+      ASSERT_EQ(read, meant) << ProgramShapeName(shape) << ", " << WordAddressModeName(mode)
                              << " program " << n << ":\n"
                              << Lines(program.lines) << "its ESSI:\n"
                              << essi;

@@ -17,15 +17,30 @@ struct GeneratedProgram {
   int outOfRound = 0;  // how many arcs are
 };
 
-// The cuts in absolute (G90) or incremental (G91) words: a rapid (G0) to
-// each cut, the tool on (M4) and off (M3) around it; I and J from each
-// arc's start.
-inline GeneratedProgram GenerateWordAddressProgram(std::mt19937& random, bool incremental, ProgramShape shape) {
+// How a program gives its coordinates: absolute after G90, incremental
+// after G91, or absolute without ever saying so.
+enum class WordAddressMode { kAbsolute, kIncremental, kNoModeWord };
+inline constexpr WordAddressMode kWordAddressModes[] = {WordAddressMode::kAbsolute, WordAddressMode::kIncremental,
+                                                        WordAddressMode::kNoModeWord};
+inline const char* WordAddressModeName(WordAddressMode mode) {
+  switch (mode) {
+    case WordAddressMode::kAbsolute: return "absolute";
+    case WordAddressMode::kIncremental: return "incremental";
+    case WordAddressMode::kNoModeWord: return "without a mode word";
+  }
+  return "";
+}
+
+// The cuts in absolute or incremental words: a rapid (G0) to each cut, the
+// tool on (M4) and off (M3) around it; I and J from each arc's start.
+inline GeneratedProgram GenerateWordAddressProgram(std::mt19937& random, WordAddressMode mode, ProgramShape shape) {
   const GeneratedCuts cuts = GenerateCuts(random, shape);
   GeneratedProgram p;
   p.moves = cuts.moves;
   p.outOfRound = cuts.outOfRound;
-  p.lines = {"%", incremental ? "G91" : "G90"};
+  const bool incremental = mode == WordAddressMode::kIncremental;
+  p.lines = {"%"};
+  if (mode != WordAddressMode::kNoModeWord) p.lines.push_back(incremental ? "G91" : "G90");
   bool on = false;
   for (const PlannedMove& m : cuts.moves) {
     const std::string words = incremental ? FormatC("X%.1f Y%.1f", m.ex - m.sx, m.ey - m.sy)
