@@ -6,6 +6,7 @@
 // make their pairs the same way.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -29,6 +30,18 @@ inline PtyPair OpenPtyPair() {
   pair.master = fd;
   pair.device = name;
   return pair;
+}
+
+// The program under test has opened the far end and set it up: a
+// pseudo-terminal starts in canonical mode, which no serial setting of the
+// DNC server keeps.
+inline bool PtyLineIsRaw(const std::string& device) {
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  termios tio{};
+  const bool raw = tcgetattr(fd, &tio) == 0 && (tio.c_lflag & ICANON) == 0;
+  close(fd);
+  return raw;
 }
 
 }  // namespace korv::testing

@@ -15,7 +15,6 @@
 // copy of this program beside another build's server to measure that one.
 #include <poll.h>
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,17 +89,6 @@ size_t CountOf(const std::string& text, const std::string& what) {
   return count;
 }
 
-// The server has opened its line and set it up: a pseudo-terminal starts in
-// canonical mode, which no serial setting of the server keeps.
-bool LineIsRaw(const std::string& device) {
-  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  termios tio{};
-  const bool raw = tcgetattr(fd, &tio) == 0 && (tio.c_lflag & ICANON) == 0;
-  close(fd);
-  return raw;
-}
-
 class LineRun {
  public:
   LineRun(const std::filesystem::path& root, const Line& line) : root_(root), line_(line) {}
@@ -128,7 +116,7 @@ class LineRun {
     if (!child) return Fail("the server does not start: " + why);
     server_ = *child;
     const Clock::time_point end = Clock::now() + kStartLimit;
-    while (!LineIsRaw(pty_.device)) {
+    while (!testing::PtyLineIsRaw(pty_.device)) {
       if (Clock::now() > end || !server_.running()) return Fail("the server did not open its line");
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

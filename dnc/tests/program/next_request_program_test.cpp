@@ -8,7 +8,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
-#include <termios.h>
 #include <unistd.h>
 #include <fcntl.h>
 
@@ -147,7 +146,7 @@ class NextRequestTest : public ::testing::TestWithParam<Link> {
     if (GetParam() == Link::kTcp) {
       ASSERT_TRUE(WaitUntil([&] { return tcp_.Pump(); }, kStartLimit)) << "the server did not connect";
     } else {
-      ASSERT_TRUE(WaitUntil([&] { return LineIsRaw(device); }, kStartLimit)) << "the server did not open its line";
+      ASSERT_TRUE(WaitUntil([&] { return testing::PtyLineIsRaw(device); }, kStartLimit)) << "the server did not open its line";
     }
   }
 
@@ -236,17 +235,6 @@ class NextRequestTest : public ::testing::TestWithParam<Link> {
   }
 
  private:
-  // The server has opened the line and set it up: a pseudo-terminal starts
-  // in canonical mode, which no serial setting of the server keeps.
-  static bool LineIsRaw(const std::string& device) {
-    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    termios tio{};
-    const bool raw = tcgetattr(fd, &tio) == 0 && (tio.c_lflag & ICANON) == 0;
-    close(fd);
-    return raw;
-  }
-
   // Waits up to `wait` for what comes back, and takes it.
   void Pump(Clock::duration wait) {
     if (GetParam() == Link::kTcp) {

@@ -13,6 +13,7 @@
 #include "dnc/batch/batch_post_box.h"
 #include "dnc/tests/core/dnc_fixture.h"
 #include "dnc/tests/core/tcp_machine.h"
+#include "dnc/tests/protocols/control_texts.h"
 #include "platform/comm/tcp_socket.h"
 
 namespace korv::dnctest {
@@ -47,6 +48,22 @@ using ControlScript = std::vector<ControlStep>;
 
 // Tapes of the rig's job queue: "N1" and "N2" lines.
 inline constexpr const char* kRigTape = "N1\r\nN2\r\n";
+
+// A Messer control downloading the rig's tape under `name`, the keys typed
+// at the line's pace or sent at once: keys typed one at a time are echoed
+// one at a time; a CR among keys that come together replaces their echo.
+inline ControlScript MesserDownloadScript(const std::string& name, bool paced) {
+  return ControlScript{Send("\r\n\r\n"),
+                       Expect(kMesserPrompt),
+                       Send(name + "\r"),
+                       Expect((paced ? name : std::string()) + "\r\n"),
+                       Expect(kRigTape),
+                       Expect("000008,003" + kMesserLoaded),
+                       Send("000008,003\r"),
+                       Expect("!"),
+                       Silent(1900),
+                       Wait(200)};
+}
 // The longest the rig waits, in real time, for what is on its way through
 // the host.
 inline constexpr int kRealWaitMs = 30000;

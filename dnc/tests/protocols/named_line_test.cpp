@@ -80,20 +80,7 @@ std::vector<NamingControl> NamingControls() {
                               Silent(200), Send(">"),                   Expect(kSub)};
        }},
       {"Messer", "Messer", SameName, {}, {}, "",
-       [](const std::string& name, bool paced) {
-         // Keys typed one at a time are echoed one at a time; a CR among
-         // keys that come together replaces their echo.
-         return ControlScript{Send("\r\n\r\n"),
-                              Expect(kMesserPrompt),
-                              Send(name + "\r"),
-                              Expect((paced ? name : std::string()) + "\r\n"),
-                              Expect(kRigTape),
-                              Expect("000008,003" + kMesserLoaded),
-                              Send("000008,003\r"),
-                              Expect("!"),
-                              Silent(1900),
-                              Wait(200)};
-       }},
+       MesserDownloadScript},
       {"Terminal", "Terminal", SameName, {}, {}, "",
        [](const std::string& name, bool) {
          return ControlScript{Send(kTerminalSignOn + "\r"), Expect(kTerminalMenu), Send("1"),   Expect(kTerminalPrompt),

@@ -226,20 +226,7 @@ Sender FarleySender() {
 
 Sender MesserSender() {
   Sender s(kMachineMesser, "Messer");
-  s.download = [](const std::string& name, bool paced) {
-    // Keys typed one at a time are echoed one at a time; a CR among keys
-    // that come together replaces their echo.
-    return ControlScript{Send("\r\n\r\n"),
-                         Expect(kMesserPrompt),
-                         Send(name + "\r"),
-                         Expect((paced ? name : std::string()) + "\r\n"),
-                         Expect(kRigTape),
-                         Expect("000008,003" + kMesserLoaded),
-                         Send("000008,003\r"),
-                         Expect("!"),
-                         Silent(1900),
-                         Wait(200)};
-  };
+  s.download = MesserDownloadScript;
   return s;
 }
 
