@@ -270,7 +270,7 @@ class SharedRightsTest : public NestFilesTest {
                                           tables::MaterialListMode::Production, &why)) {
              return why;
            }
-           const bool written = WriteFileAtomically(job2 / "TAPE" / "H2.TAP", "%\r\nM30\r\n", &why);
+           const bool written = WriteFileAtomically(job2 / "TAPE" / "H2.TAP", "%\r\nM30\r\n", &why).Confirmed();
            return Written(written, why);
          },
          {}},

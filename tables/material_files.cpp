@@ -32,7 +32,7 @@ bool HasLineBreakOrNul(std::string_view text) {
 bool WriteLocked(const std::filesystem::path& file, const std::string& bytes, std::string* error) {
   FileLock lock;
   if (lock.AcquireWithin(file, kSharedFileLockWaitMs, {}, error) != LockState::kAcquired) return false;
-  return WriteFileAtomically(file, bytes, error);
+  return WriteFileAtomically(file, bytes, error).Confirmed();
 }
 
 bool CheckMaterialTypes(const std::vector<MaterialTypeRecord>& types, std::string* error) {

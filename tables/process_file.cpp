@@ -199,7 +199,7 @@ bool ReplaceProcessDat(const std::filesystem::path& file, ProcessTable& table, s
     }
   }
   std::string bytes = FormatProcessFile(table);
-  return WriteFileAtomically(file, bytes, error);
+  return WriteFileAtomically(file, bytes, error).Confirmed();
 }
 
 bool WriteProcessDat(const std::filesystem::path& file, ProcessTable& table, std::string* error) {

@@ -108,6 +108,12 @@ std::string QueueDriveMissingText(std::string_view queueFile, std::string_view t
   return FormatC(kQueueLockFailedText, std::string(queueFile).c_str(), drive.c_str(), std::string(tapePath).c_str());
 }
 
+std::string UnconfirmedTapeWithJobText(const TapeWithJobOutcome& outcome, const TapeWithJob& post,
+                                       std::string_view queueFile) {
+  std::string text = SaidAsWinPath(SaidAsWinPath(outcome.error, post.queueFile, queueFile), post.tapeFile, post.tapePath);
+  return text + "\nThe tape " + post.tapePath + (post.queueJob ? " and its job are" : " is") + " in place.";
+}
+
 std::filesystem::path PostTransactionLogFile() {
   const std::filesystem::path windows = WindowsDirectory();
   std::optional<std::filesystem::path> settings = ResolveUnder(windows, "jobqueue32.ini");
@@ -186,56 +192,52 @@ TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function
     }
   }
   if (jobError.empty() && read == QueueText::kUnreadable && updateQueue) jobError = readError;
+  // What the drive reported after it had put a file in place: that file is
+  // written, and is not written again.
+  std::vector<std::string> reports;
   bool queueUpdated = false;
   if (jobError.empty() && updateQueue) {
-    queueUpdated = WriteFileAtomically(post.queueFile, newText, &jobError);
-    // Replaced with only its folder's flush failing, the file is as good as
-    // updated for the tape: the failure is told all the same.
-    std::string now;
-    if (!queueUpdated) queueUpdated = ReadQueueText(post.queueFile, now, nullptr) == QueueText::kRead && now == newText;
+    std::string why;
+    const FileWrite wrote = WriteFileAtomically(post.queueFile, newText, &why);
+    queueUpdated = wrote.NewFileStands();
+    if (!queueUpdated) jobError = why;
+    if (wrote.Unconfirmed()) reports.push_back(why);
   }
   if (!jobError.empty()) {
     outcome.error = jobError;
     outcome.result = TapeWithJobResult::kJobFailed;
-    if (!queueUpdated) {
-      outcome.removed.clear();
-      // A job left naming the tape would be served the new program.
-      if (!others.empty()) return outcome;
-    }
+    outcome.removed.clear();
+    // A job left naming the tape would be served the new program.
+    if (!others.empty()) return outcome;
   }
   // The rename decides which tape the jobs name, so it is made under the
   // lock; the flush of the tape's folder waits until the lock is let go.
-  bool tapeFailed = false;
-  if (!RenameFlushedTempFile(tape.temp, post.tapeFile, &outcome.error)) {
+  std::string tapeError;
+  const FileWrite tapeWrite = RenameFlushedTempFile(tape.temp, post.tapeFile, &tapeError);
+  if (!tapeWrite.NewFileStands()) {
     outcome.cause = errno;
-    std::string now;
-    if (!ReadWholeFile(post.tapeFile, now) || now != post.tapeBytes) {
-      outcome.result = TapeWithJobResult::kTapeFailed;
-      // The queue file is put back as it was, naming the tape as it is.
-      if (queueUpdated && read == QueueText::kRead) WriteFileAtomically(post.queueFile, text);
-      outcome.removed.clear();
-      return outcome;
-    }
-    // Renamed, only its close failed: the tape is in place, as the queue
-    // file now says; the failure is told all the same.
-    tapeFailed = true;
+    outcome.error = tapeError;
+    outcome.result = TapeWithJobResult::kTapeFailed;
+    // The queue file is put back as it was, naming the tape as it is.
+    if (queueUpdated && read == QueueText::kRead) WriteFileAtomically(post.queueFile, text);
+    outcome.removed.clear();
+    return outcome;
   }
   outcome.tapeWritten = true;
   lock.Release();
-  if (!tapeFailed && !SyncFolder(post.tapeFile.parent_path())) {
-    // In place, as the queue file says, but it may not survive a power
-    // loss: told all the same.
-    outcome.cause = errno;
-    outcome.error = "cannot flush the folder of " + post.tapeFile.string() + ": " + std::strerror(errno);
-    tapeFailed = true;
+  if (tapeWrite.Unconfirmed()) {
+    reports.push_back(tapeError);
+  } else if (!SyncFolder(post.tapeFile.parent_path())) {
+    // In place, as the queue file says, but it may not survive a power loss.
+    reports.push_back(UnconfirmedWriteText(post.tapeFile.string(), errno));
   }
-  if (tapeFailed) outcome.result = TapeWithJobResult::kTapeFailed;
   if (!post.transactionLog.empty()) {
     for (const QueuedJobName& job : outcome.removed) {
       AppendTransactionLogLine(post.transactionLog, kJobQueueLogTag, JobDeletedLogText(job.queue, job.job));
     }
   }
-  if (jobError.empty() && !tapeFailed) outcome.result = TapeWithJobResult::kWritten;
+  for (const std::string& report : reports) outcome.error += (outcome.error.empty() ? "" : "\n") + report;
+  if (jobError.empty()) outcome.result = reports.empty() ? TapeWithJobResult::kWritten : TapeWithJobResult::kUnconfirmed;
   return outcome;
 }
 

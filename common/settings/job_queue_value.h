@@ -91,11 +91,15 @@ enum class TapeWithJobResult {
   kQueueLockFailed,  // the queue file's lock could not be taken: nothing written
   kTapeFailed,     // the tape could not be written: nothing written
   kJobFailed,      // the queue file could not be updated (see tapeWritten)
+  // The tape and (when asked for) the job are in place, but the drive
+  // reported an error after putting one of them there (`error` says what):
+  // written, and so neither written again nor its number given back.
+  kUnconfirmed,
 };
 
 struct TapeWithJobOutcome {
   TapeWithJobResult result = TapeWithJobResult::kTapeFailed;
-  std::string error;  // what failed
+  std::string error;  // what failed, or what the drive reported after a file was in place
   int cause = 0;      // errno of a tape that could not be written
   // Whether the tape is in place: after kJobFailed it is only when no job
   // was to be removed, since a job left naming it would be served it.
@@ -115,7 +119,17 @@ struct TapeWithJobOutcome {
 // is one the user agreed to replace, and asked again otherwise. true replaces the tape and removes those jobs in the same
 // update as the post's own job, each noted in `transactionLog`.
 // `whileWaiting` runs between tries at the lock.
+// A file the drive reported an error for once it was in place (its close,
+// its folder's flush) is written: the queue file's then counts as updated
+// and the tape's as written, and what the drive reported is added to
+// `error` (kUnconfirmed when nothing else failed).
 TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function<bool(const std::string&)>& confirm,
                                     const std::function<void()>& whileWaiting = {});
+
+// What a post tells after kUnconfirmed: what the drive reported, with the
+// tape and the job queue file by the paths the user knows (`tapePath` and
+// `queueFile` as the settings name them), and that both are in place.
+std::string UnconfirmedTapeWithJobText(const TapeWithJobOutcome& outcome, const TapeWithJob& post,
+                                       std::string_view queueFile);
 
 }  // namespace korv

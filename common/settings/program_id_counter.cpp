@@ -83,11 +83,16 @@ class CounterFile {
   }
 
   // The sections hold the numbers, written as one replacement of the file.
+  // True once the new file stands: numbers the drive did not confirm are
+  // taken (or given back) all the same, and the box says what it reported,
+  // since doing it again would give one number to two tapes.
   bool Write(int64_t cutting, int64_t drilling) {
     std::string text = RewriteIniText(text_, kCuttingSection, kProgIdKey, FormatC("%ld", static_cast<long>(cutting)));
     text = RewriteIniText(text, kDrillingSection, kProgIdKey, FormatC("%ld", static_cast<long>(drilling)));
     std::string why;
-    if (WriteFileAtomically(file_, text, &why)) return true;
+    const FileWrite wrote = WriteFileAtomically(file_, text, &why);
+    if (wrote.Unconfirmed()) ShowSettingsWarning(counter_.owner, UnconfirmedWriteText(counter_.path, errno));
+    if (wrote.NewFileStands()) return true;
     ShowSettingsWarning(counter_.owner,
                         WithLinkOrNotAFileLine(FormatC("Can't access network file %s\nPlease contact your Network "
                                                        "Supervisor",

@@ -182,6 +182,12 @@ int DrillPostProcessor::WriteTapeAndJob() {
       noJobReason_ = kJobNotQueuedReason;
       return 1;
     }
+    case TapeWithJobResult::kUnconfirmed:
+      // In place: told, and kept as written, so the run neither posts it
+      // again nor gives its number back.
+      CheckedMessage(UnconfirmedTapeWithJobText(outcome, post, jobQueueFile_), "Post Processing",
+                     MB_OK | MB_ICONEXCLAMATION);
+      [[fallthrough]];
     case TapeWithJobResult::kWritten:
       if (queued && !refusal.empty()) queueEntryResult_ = QueueFailed(refusal);
       return 1;

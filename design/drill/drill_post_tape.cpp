@@ -265,7 +265,12 @@ int DrillPostProcessor::CreateAuxiliaryTape() {
   for (;;) {
     std::string error;
     auto target = IsSafePathName(name) ? ResolveWinPath(auxiliaryPath_) : std::nullopt;
-    if (target && WriteFileAtomically(*target, copy, &error)) return 1;
+    const FileWrite wrote = target ? WriteFileAtomically(*target, copy, &error) : FileWrite{};
+    // A copy in place is written, whatever the drive reported after it.
+    if (wrote.Unconfirmed()) {
+      CheckedMessage(UnconfirmedWriteText(auxiliaryPath_, errno), kAuxCaption, MB_OK | MB_ICONEXCLAMATION);
+    }
+    if (wrote.NewFileStands()) return 1;
     std::string text = FormatC("Can't create file\n%s", auxiliaryPath_.c_str());
     if (target) text = WithLinkOrNotAFileLine(text, *target);
     if (CheckedMessage(text, kAuxCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP) == kAnswerAbort) {

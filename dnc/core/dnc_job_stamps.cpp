@@ -9,6 +9,9 @@
 // stamped and kept: it is tried on until it is written (and logged as
 // stamped late) or the server ends, which names it. The stamp says which
 // tapes were cut, so none is ever dropped while it could still be written.
+// Nor is one written twice: a file put in place before the drive reported
+// an error (its close, its folder's flush) holds the stamp, which is then
+// told and not tried again.
 //
 // The job is read, judged and stamped under the file's lock in one step:
 // a post may remove the job, or give its number to another tape, while the
@@ -132,6 +135,7 @@ DncServer::StampTry DncServer::TryStamp(PendingStamp& pending) {
   }
   if (ini.lastWriteSucceeded()) {
     if (pending.kept) LogTransaction(pending.port, "Job Stamped Late.. " + StampName(pending));
+    TellUnconfirmedStamp(ini, pending);
     ForgetToldKinds("stamp ");
     return StampTry::kWritten;
   }
@@ -157,6 +161,13 @@ void DncServer::CountStampTry(PendingStamp& pending) {
   TellStandardError("stamp " + std::to_string(lastStampError_), pending.port,
                     "Job Not Stamped, Kept to Try Again.. " + StampName(pending) + " (Error " +
                         std::to_string(lastStampError_) + ": " + ErrorText(lastStampError_) + ")");
+}
+
+void DncServer::TellUnconfirmedStamp(const LargeIni& ini, const PendingStamp& pending) {
+  // Stamped, and so never stamped again; the writer logged what the drive
+  // reported, and the log may be on that drive.
+  if (ini.lastWriteFailure().empty()) return;
+  TellStandardError("", pending.port, "Job Stamped.. " + StampName(pending) + " (" + ini.lastWriteFailure() + ")");
 }
 
 void DncServer::WritePendingStamps() {
@@ -190,6 +201,7 @@ void DncServer::FlushPendingStamps() {
     writable = writable && written;
     if (written) {
       if (pending.kept) LogTransaction(pending.port, "Job Stamped Late.. " + StampName(pending));
+      TellUnconfirmedStamp(ini, pending);
       continue;
     }
     const std::string text = "Job Not Stamped, Program Ends.. " + StampName(pending);

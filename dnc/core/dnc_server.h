@@ -438,6 +438,9 @@ class DncServer {
   // A try that found the file not writable (lastStampError_ says why):
   // past its tries the stamp is logged as kept, and the failure is told.
   void CountStampTry(PendingStamp& pending);
+  // A stamp written whose file the drive did not confirm after putting it
+  // in place: told on standard error (the writer has logged it).
+  void TellUnconfirmedStamp(const LargeIni& ini, const PendingStamp& pending);
   std::string StampName(const PendingStamp& pending) const;
   std::string UploadDestination(int16_t port) const;
   std::string FilterOutputPath(int16_t port) const;

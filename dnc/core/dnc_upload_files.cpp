@@ -57,7 +57,7 @@ bool DncServer::StoreUploadFile(int16_t n, std::string* why) {
     if (why) *why = file->failure;
     return false;
   }
-  return CommitTempFile(file->temp, file->destination, why);
+  return CommitTempFile(file->temp, file->destination, why).Confirmed();
 }
 
 void DncServer::ReportUploadTimeout(int16_t n) {

@@ -52,7 +52,7 @@ void ImportOnce(const std::filesystem::path& file, bool drilling) {
 void FuzzDstvImport(std::string_view bytes) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("korv-fuzz-dstv-" + std::to_string(std::random_device{}()) + ".nc1");
-  FuzzCheck(WriteFileAtomically(file, bytes), "the input can be written");
+  FuzzCheck(WriteFileAtomically(file, bytes).Confirmed(), "the input can be written");
   ImportOnce(file, true);
   ImportOnce(file, false);
   std::filesystem::remove(file);

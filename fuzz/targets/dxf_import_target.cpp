@@ -70,7 +70,7 @@ void ImportOnce(const std::filesystem::path& file, bool layers, bool automatic) 
 void FuzzDxfImport(std::string_view bytes) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("korv-fuzz-dxf-" + std::to_string(std::random_device{}()) + ".dxf");
-  FuzzCheck(WriteFileAtomically(file, bytes), "the input can be written");
+  FuzzCheck(WriteFileAtomically(file, bytes).Confirmed(), "the input can be written");
   ImportOnce(file, false, false);
   ImportOnce(file, true, true);
   std::filesystem::remove(file);

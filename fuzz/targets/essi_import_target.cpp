@@ -24,7 +24,7 @@ bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 void FuzzEssiImport(std::string_view bytes) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("korv-fuzz-essi-" + std::to_string(std::random_device{}()) + ".esi");
-  FuzzCheck(WriteFileAtomically(file, bytes), "the input can be written");
+  FuzzCheck(WriteFileAtomically(file, bytes).Confirmed(), "the input can be written");
   testing::ScriptedMessageSink boxes;
   ProgramContext program;
   program.messages = &boxes;

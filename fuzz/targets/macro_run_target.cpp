@@ -35,7 +35,7 @@ void FuzzMacroRun(std::string_view bytes) {
   if (text.compare(0, 5, "FILE=") != 0) text = "FILE=FUZZ\r\n" + text;
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("korv-fuzz-macro-" + std::to_string(std::random_device{}()) + ".gtl");
-  FuzzCheck(WriteFileAtomically(file, text), "the input can be written");
+  FuzzCheck(WriteFileAtomically(file, text).Confirmed(), "the input can be written");
   testing::ScriptedMessageSink boxes;
   ProgramContext program;
   program.messages = &boxes;

@@ -293,6 +293,10 @@ bool FrmJobQueue::Stored(WriteJobResult result, const JobEntry& entry, const std
     return false;
   }
   app_.currentDrive = app_.store->currentJob.drive;
+  if (!why.empty()) {
+    SetScreenMousePointer(kPointerDefault);
+    MsgBox(JobStoredUnconfirmedText(entry.jobName, why), kMsgOkOnly | kMsgExclamation, app_.windowTitle);
+  }
   return true;
 }
 

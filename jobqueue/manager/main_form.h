@@ -88,7 +88,7 @@ class FrmJobQueue : public Form {
   bool DecideInEditor(FrmEdit& editor, const char* nothingDone,
                       const std::function<bool(JobEntry& entry, AskedJob& asked)>& write);
   // Reports a job that did not reach the file, with `why` it did not; true
-  // when it did.
+  // when it did, telling `why` when the drive reported an error after it.
   bool Stored(WriteJobResult result, const JobEntry& entry, const std::string& why);
 
   // Adds the list line of a job written, in its sorted place.

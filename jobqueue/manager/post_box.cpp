@@ -74,6 +74,7 @@ bool EnterPostBoxJob(JobQueueStore& store, JobEntry& job, const std::string& tar
   if (temp.fd < 0) return false;
   std::vector<QueuedJobName> others;
   bool placed = false;
+  bool tapeUnconfirmed = false;
   LargeIni::LockedStep step;
   step.decide = [&](const std::optional<std::string>&, std::string_view text) {
     for (QueuedJobName& other : JobsNamingTape(text, target)) {
@@ -81,7 +82,12 @@ bool EnterPostBoxJob(JobQueueStore& store, JobEntry& job, const std::string& tar
         others.push_back(std::move(other));
       }
     }
-    placed = others.empty() && PlaceFlushedTempFile(temp, host);
+    // A tape in place, even one the drive did not confirm, is queued: the
+    // file would otherwise stay in the post box and be copied again.
+    if (!others.empty()) return false;
+    const FileWrite wrote = PlaceFlushedTempFile(temp, host);
+    placed = wrote.NewFileStands();
+    tapeUnconfirmed = wrote.Unconfirmed();
     return placed;
   };
   store.currentDirType = job.dirType;
@@ -90,6 +96,9 @@ bool EnterPostBoxJob(JobQueueStore& store, JobEntry& job, const std::string& tar
   if (!others.empty()) {
     store.log().LogQueueTransaction(-1, "Post Box Job Not Entered, Tape File " + target + " Queued as " +
                                             QueuedJobsText(others));
+  }
+  if (tapeUnconfirmed) {
+    store.log().LogQueueTransaction(-1, "Post Box Tape File " + target + " Written, Drive Reported an Error After It");
   }
   return result == WriteJobResult::Written;
 }

@@ -117,7 +117,7 @@ bool ConvertVersion0File(const std::string& jobQueueFile, const std::vector<std:
   // The converted jobs and the version that says so are one file: no reader
   // ever finds stamped jobs in a file that calls itself version 0.
   const std::string converted = ConvertVersion0Text(input, queues, stamp, progress);
-  return WriteFileAtomically(*host, IniTextWithKey(converted, "System", "FileVersion", "1"));
+  return WriteFileAtomically(*host, IniTextWithKey(converted, "System", "FileVersion", "1")).Confirmed();
 }
 
 bool ConvertJobQueueFile(JobQueueApp& app, FrmJobQueue& main, float requiredVersion) {

@@ -37,10 +37,15 @@ void MakeCurrentJob(JobQueueStore& store, const JobEntry& entry, int16_t dirType
 }
 
 // The update the ini module made of the job queue file did not happen:
-// *why is told what the module found.
+// *why is told what the module found. An update the drive did not confirm
+// happened: what it reported is added to *why all the same.
 bool UpdateFailed(JobQueueStore& store, std::string* why) {
-  if (store.ini().lastWriteSucceeded()) return false;
-  if (why) *why = store.ini().lastWriteFailure();
+  const std::string& failure = store.ini().lastWriteFailure();
+  if (store.ini().lastWriteSucceeded()) {
+    if (why && !failure.empty()) *why += (why->empty() ? "" : "\n") + failure;
+    return false;
+  }
+  if (why) *why = failure;
   return true;
 }
 
@@ -293,6 +298,10 @@ JobDeletion DeleteQueuedJob(JobQueueStore& store, std::string_view jobName, std:
 
 std::string JobNotStoredText(std::string_view jobName, std::string_view cause) {
   return WithCause("Job " + std::string(jobName) + " Not Stored - Job Queue File Can Not Be Updated", cause);
+}
+
+std::string JobStoredUnconfirmedText(std::string_view jobName, std::string_view cause) {
+  return WithCause("Job " + std::string(jobName) + " Stored - The Drive Reported an Error", cause);
 }
 
 std::string JobNotDeletedText(std::string_view jobName, std::string_view cause) {

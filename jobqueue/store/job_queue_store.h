@@ -84,7 +84,9 @@ enum class WriteJobResult { Written, Refused, Failed, Changed };
 // drive, directory or tape file is empty or cannot be stored; Failed when
 // the file (or the program id counter that Auto Assign moves on) could not
 // be updated: the file and the current job are then as they were, and
-// *why names the file and the cause. The log line that says the job was
+// *why names the file and the cause. Written when the files are written,
+// even when the drive reported an error after putting one in place: *why
+// then says so (UnconfirmedWriteText), to be told. The log line that says the job was
 // added or updated follows the update, so a log never tells of a job that
 // did not reach the file.
 // With `step`, the step goes inside the file's lock (a new job's line only,
@@ -181,6 +183,10 @@ JobDeletion DeleteQueuedJob(JobQueueStore& store, std::string_view jobName, std:
 // on a line of its own.
 std::string JobNotStoredText(std::string_view jobName, std::string_view cause = {});
 std::string JobNotDeletedText(std::string_view jobName, std::string_view cause = {});
+// The box shown when a job the user entered is in the file but the drive
+// reported an error after writing it or the counter: the job stands, so
+// the user is not led to enter it again.
+std::string JobStoredUnconfirmedText(std::string_view jobName, std::string_view cause);
 // The box shown when a job changed since the user was shown it: gone (and
 // its tape now queued as `tapeNamedBy`), queued where none was shown
 // (`shownValue` empty), or naming another tape; the job as it now is, and
@@ -194,7 +200,9 @@ std::string JobChangedText(std::string_view jobName, std::string_view queue, std
 // missing), as the CAD programs' posts hand the numbers out.
 int32_t GetNextProgID(JobQueueStore& store);
 // Stores GetNextProgID's result in both sections, under the counter file's
-// lock. False when it could not: *why names the file and the cause.
+// lock. False when it could not: *why names the file and the cause. True
+// with *why set when the drive reported an error after the new file was in
+// place: the number is taken all the same.
 bool SetNextProgID(JobQueueStore& store, std::string* why = nullptr);
 
 // The list control the fillers work on.

@@ -457,14 +457,22 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
 
   errno = 0;
   std::string why;
-  if (!WriteFileAtomically(*host, text, &why)) {
-    const int cause = errno;
+  const FileWrite wrote = WriteFileAtomically(*host, text, &why);
+  const int cause = errno;
+  if (!wrote.NewFileStands()) {
     WriteFailed(file, WriteFailureCause(*host, cause));
     Error("LWPPIni", file, 10, ErrorFromErrno(cause));
     Log("**** Update Failed (" + std::string(file) + "), Update Canceled");
     return 0;
   }
   lastWriteOk_ = true;
+  if (wrote.Unconfirmed()) {
+    // The new file stands: the update is made, and a caller that tried it
+    // again would make it twice. What the drive reported is told.
+    lastFailure_ = UnconfirmedWriteText(file, cause);
+    Error("LWPPIni", file, 11, ErrorFromErrno(cause));
+    Log("**** Update Written (" + std::string(file) + "), Drive Reported an Error After It");
+  }
   if (step != nullptr && step->afterWrite) step->afterWrite();
   return static_cast<int16_t>(written > 32767 ? 32767 : written);
 }

@@ -136,11 +136,16 @@ class LargeIni {
   int errorCount() const { return errors_; }
   // The runtime error number of the last error of the last call (0: none).
   int lastError() const { return lastError_; }
-  // False when the last LWPPIni did not write the file.
+  // False when the last LWPPIni did not write the file. True when the new
+  // file stands, even when the drive reported an error after it was put in
+  // place (lastWriteFailure then says so): the update is made, and is not
+  // to be made again.
   bool lastWriteSucceeded() const { return lastWriteOk_; }
   // Why the last write did not write the file, for the user: the file as
   // the caller named it and the cause ("c:\vendrake\system\jobqueue.dat:
-  // No space left on device"); empty after a write that succeeded.
+  // No space left on device"); after a write the drive did not confirm,
+  // what it reported (UnconfirmedWriteText); empty after a write that
+  // succeeded.
   const std::string& lastWriteFailure() const { return lastFailure_; }
 
   // How long one try waits for another program's update to finish.

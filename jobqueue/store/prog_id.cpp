@@ -120,7 +120,10 @@ bool SetNextProgID(JobQueueStore& store, std::string* why) {
   const std::string line = std::string(kKey) + "=" + FormatC("%ld", LastNumber(text) + 1);
   std::string updated = text;
   for (const char* section : kSections) updated = WithCounterLine(updated, section, line);
-  if (!WriteFileAtomically(*path, updated)) return fail(WriteFailureCause(*path, errno));
+  const FileWrite wrote = WriteFileAtomically(*path, updated);
+  if (!wrote.NewFileStands()) return fail(WriteFailureCause(*path, errno));
+  // The number is taken: a job that took it again would be overwritten.
+  if (wrote.Unconfirmed() && why) *why = UnconfirmedWriteText(file, errno);
   return true;
 }
 

@@ -59,7 +59,10 @@ int NestPostProcessor::CreateAuxiliaryTape() {
     // the folder is never created.
     std::optional<std::filesystem::path> target;
     if (IsSafePathName(name)) target = ResolveWinPath(path);
-    if (target && WriteFileAtomically(*target, copy)) return 1;
+    const FileWrite wrote = target ? WriteFileAtomically(*target, copy) : FileWrite{};
+    // A copy in place is written, whatever the drive reported after it.
+    if (wrote.Unconfirmed()) Ask(UnconfirmedWriteText(path, errno), kAuxCaption, MB_OK | MB_ICONEXCLAMATION);
+    if (wrote.NewFileStands()) return 1;
     std::string text = FormatC(kCantCreateText, path.c_str());
     if (target) text = WithLinkOrNotAFileLine(text, *target);
     if (Ask(text, kAuxCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP) == IDABORT) {

@@ -122,6 +122,11 @@ void NestPostProcessor::WriteTapeAndJob() {
       noJobReason_ = kJobNotQueuedReason;
       return;
     }
+    case TapeWithJobResult::kUnconfirmed:
+      // In place: told, and kept as written, so the run neither posts it
+      // again nor gives its number back.
+      Ask(UnconfirmedTapeWithJobText(outcome, post, queueFile), kQueueCaption, MB_OK | MB_ICONEXCLAMATION);
+      [[fallthrough]];
     case TapeWithJobResult::kWritten:
       tapeWritten_ = true;
       queueEntryResult_ = refusal.empty() ? 1 : QueueFailed(queueFile, refusal);

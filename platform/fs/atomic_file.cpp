@@ -147,6 +147,10 @@ bool RefusedTarget(const std::filesystem::path& target, std::string* error) {
 
 }  // namespace
 
+std::string UnconfirmedWriteText(std::string_view file, int cause) {
+  return std::string(file) + " was written, but the drive reported an error after it: " + std::strerror(cause);
+}
+
 std::string TempPrefixFor(const std::filesystem::path& target) {
   return SideFileName(target, ".tmp", kUniqueSuffixLength);
 }
@@ -258,58 +262,61 @@ TempFile WriteFlushedTempFile(const std::filesystem::path& target, std::string_v
   return temp;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
+FileWrite WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
   TempFile temp = WriteFlushedTempFile(target, bytes, error);
-  return temp.fd >= 0 && PlaceFlushedTempFile(temp, target, error);
+  if (temp.fd < 0) return {};
+  return PlaceFlushedTempFile(temp, target, error);
 }
 
-bool CommitTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error) {
+FileWrite CommitTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error) {
   if (!WriteStepProceeds(WriteStep::kSync) || ::fsync(temp.fd) != 0) {
     SetError(error, "cannot flush " + temp.path.string());
     DiscardTempFile(temp);
-    return false;
+    return {};
   }
   return PlaceFlushedTempFile(temp, target, error);
 }
 
-bool PlaceFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error) {
-  if (!RenameFlushedTempFile(temp, target, error)) return false;
-  if (!SyncFolder(target.parent_path())) {
-    // The new bytes are in place but may not survive a power loss.
-    SetError(error, "cannot flush the folder of " + target.string());
-    return false;
+FileWrite PlaceFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error) {
+  FileWrite placed = RenameFlushedTempFile(temp, target, error);
+  if (!placed.NewFileStands()) return placed;
+  // Flushed even after a failed close: the new file stands either way, and
+  // the first error the drive reported is the one told.
+  const int closeError = errno;
+  const bool flushed = SyncFolder(target.parent_path());
+  if (placed.Unconfirmed()) {
+    errno = closeError;
+  } else if (!flushed) {
+    // In place, but it may not survive a power loss.
+    if (error) *error = UnconfirmedWriteText(target.string(), errno);
+    placed.state = FileWriteState::kUnconfirmed;
   }
-  return true;
+  return placed;
 }
 
-bool RenameFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error) {
-  bool ok = true;
-  if (!WriteStepProceeds(WriteStep::kClose)) {
-    SetError(error, "cannot close " + temp.path.string());
-    ok = false;
-  }
+FileWrite RenameFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error) {
   // Marked read-only, or a link put in its place, while the new bytes were
   // being written.
-  if (ok && RefusedTarget(target, error)) ok = false;
-  if (ok && (!WriteStepProceeds(WriteStep::kRename) || ::rename(temp.path.c_str(), target.c_str()) != 0)) {
+  bool renamed = !RefusedTarget(target, error);
+  if (renamed && (!WriteStepProceeds(WriteStep::kRename) || ::rename(temp.path.c_str(), target.c_str()) != 0)) {
     SetError(error, "cannot replace " + target.string());
-    ok = false;
+    renamed = false;
+  }
+  if (!renamed) {
+    DiscardTempFile(temp);
+    return {};
   }
   // Closed only now: while its lock is held, no other writer takes the file
-  // for a dead writer's leftover and removes it before the rename.
-  const int saved = errno;
-  const bool closed = ::close(temp.fd) == 0;
+  // for a dead writer's leftover and removes it before the rename. What the
+  // close reports comes after the rename, so the new file stands.
+  const bool closeProceeds = WriteStepProceeds(WriteStep::kClose);
+  const int planned = errno;
+  const bool closed = ::close(temp.fd) == 0 && closeProceeds;
   temp.fd = -1;
-  if (!ok) {
-    ::unlink(temp.path.c_str());
-    errno = saved;
-    return false;
-  }
-  if (!closed) {
-    SetError(error, "cannot close " + target.string());
-    return false;
-  }
-  return true;
+  if (closed) return {FileWriteState::kWritten};
+  if (!closeProceeds) errno = planned;
+  if (error) *error = UnconfirmedWriteText(target.string(), errno);
+  return {FileWriteState::kUnconfirmed};
 }
 
 void DiscardTempFile(TempFile& temp) {

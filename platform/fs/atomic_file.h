@@ -75,20 +75,45 @@ void RemoveStaleTempFilesIn(const std::filesystem::path& folder);
 // layer and goes onto its drive.
 bool WriteAllToFile(int fd, std::string_view bytes);
 
+// What a write left where its target is. A failure the drive reports once
+// the temporary file was renamed over the target (its close, the folder's
+// flush) leaves the new file standing: the change happened, and a caller
+// that counts, numbers or appends must not make it again; it tells the
+// failure (UnconfirmedWriteText) and goes on as after a write.
+enum class FileWriteState {
+  kNotWritten,   // the target is as it was: nothing changed
+  kWritten,      // the new file stands and the drive confirmed it
+  kUnconfirmed,  // the new file stands, but the drive reported an error after the rename
+};
+
+struct FileWrite {
+  FileWriteState state = FileWriteState::kNotWritten;
+  // The new file stands where the target was, confirmed or not.
+  bool NewFileStands() const { return state != FileWriteState::kNotWritten; }
+  bool Unconfirmed() const { return state == FileWriteState::kUnconfirmed; }
+  bool Confirmed() const { return state == FileWriteState::kWritten; }
+  // Written and confirmed: what a caller that only reports a failure asks.
+  explicit operator bool() const { return Confirmed(); }
+};
+
+// What is told of a write the drive did not confirm: "<file> was written,
+// but the drive reported an error after it: <cause>", with the file as the
+// user knows it.
+std::string UnconfirmedWriteText(std::string_view file, int cause);
+
 // Flushes and closes `temp` and renames it over `target`, then flushes the
 // folder: the last steps of an atomic write, for a writer that filled the
-// temporary file itself. On failure the temporary file is gone, *error says
-// why, and false is returned; the target is untouched unless only the
-// folder flush after the rename failed. `temp.fd` is closed either way.
-bool CommitTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error = nullptr);
+// temporary file itself. Not written: the temporary file is gone, the
+// target untouched, *error says why. Unconfirmed: the new file stands and
+// *error is UnconfirmedWriteText. `temp.fd` is closed either way; errno
+// holds the cause of a failure.
+FileWrite CommitTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error = nullptr);
 
 // Writes `bytes` to a unique temporary file beside `target` and renames it
-// over `target`. On failure the target is untouched (or, when only the
-// folder flush after the rename failed, already replaced), the temporary
-// file is removed, *error says why, and false is returned. Temporary files
-// of `target` that killed writers left behind are removed first.
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                         std::string* error = nullptr);
+// over `target`, with the results of CommitTempFile. Temporary files of
+// `target` that killed writers left behind are removed first.
+FileWrite WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                              std::string* error = nullptr);
 
 // The first steps of WriteFileAtomically, for a writer that puts the file
 // in place later (under a lock of its own, so that only the rename waits for
@@ -100,15 +125,16 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 TempFile WriteFlushedTempFile(const std::filesystem::path& target, std::string_view bytes,
                               std::string* error = nullptr);
 
-// The last steps: closes the flushed `temp`, renames it over `target` and
-// flushes the folder, failing as CommitTempFile does.
-bool PlaceFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error = nullptr);
+// The last steps: renames the flushed `temp` over `target`, closes it and
+// flushes the folder, with the results of CommitTempFile.
+FileWrite PlaceFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error = nullptr);
 
 // PlaceFlushedTempFile without the folder's flush, for a writer that holds
 // another file's lock for the rename alone: it flushes the folder
-// (SyncFolder) once it has let go. False, with the temporary file gone and
-// *error saying why, as PlaceFlushedTempFile fails before its flush.
-bool RenameFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error = nullptr);
+// (SyncFolder) once it has let go, and tells a failure of that flush as
+// UnconfirmedWriteText. Unconfirmed when only the close after the rename
+// failed.
+FileWrite RenameFlushedTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error = nullptr);
 
 // Closes and removes a temporary file that is not to be put in place.
 void DiscardTempFile(TempFile& temp);

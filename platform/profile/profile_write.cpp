@@ -165,7 +165,7 @@ bool ReplaceUnderLock(const std::filesystem::path& file,
   if (!updated) return false;
   // Deleting from a missing file creates nothing; an unchanged file is left alone.
   if (*updated == text) return true;
-  return WriteFileAtomically(file, *updated, error);
+  return WriteFileAtomically(file, *updated, error).Confirmed();
 }
 
 // SetKey, unless the key already holds exactly `value`: its line keeps the

@@ -219,6 +219,35 @@ SharedFileWriter FirstSaveOf(std::string name, const SharedFileWriter& saveOver,
   return writer;
 }
 
+int ForEachFailureAfterRename(const std::function<void()>& writeOld, const std::function<void()>& writeNew,
+                              const std::function<void(const std::string& run)>& check, const std::vector<int>& errnos) {
+  writeOld();
+  WriteFaultPlan counted;
+  {
+    ScopedWriteFaultPlan installed(counted);
+    writeNew();
+  }
+  int runs = 0;
+  for (int n = 1; n <= static_cast<int>(counted.steps.size()); ++n) {
+    const WriteStep step = counted.steps[static_cast<size_t>(n) - 1];
+    if (step != WriteStep::kClose && step != WriteStep::kSyncFolder) continue;
+    for (int err : errnos) {
+      writeOld();
+      WriteFaultPlan plan;
+      plan.failAtStep = n;
+      plan.failErrno = err;
+      {
+        ScopedWriteFaultPlan installed(plan);
+        writeNew();
+      }
+      ++runs;
+      check(StepText(counted.steps, n) + " failing with " + std::strerror(err));
+    }
+  }
+  if (runs == 0) ADD_FAILURE() << "no file was renamed into place";
+  return runs;
+}
+
 WriteFaultFigures SweepWriteFaults(const SharedFileWriter& writer, const std::vector<int>& errnos) {
   WriteFaultFigures figures;
   std::vector<WriteStep> steps;

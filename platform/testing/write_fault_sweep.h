@@ -72,6 +72,17 @@ struct WriteFaultFigures {
 // fault. The kill runs fork; writeNew must not leave threads it needs.
 WriteFaultFigures SweepWriteFaults(const SharedFileWriter& writer, const std::vector<int>& errnos = {ENOSPC, EIO});
 
+// Runs `writeNew` once undisturbed to count its steps, then, from
+// `writeOld` each time, once for every step that comes after a file was
+// renamed into place (its close, its folder's flush) failing with each of
+// `errnos`: the new file stands, and the drive reported an error. `check`
+// runs after each failing run with its description ("step 5 (close)
+// failing with Input/output error"). Returns how many runs failed a step;
+// a writer with no such step is a test failure.
+int ForEachFailureAfterRename(const std::function<void()>& writeOld, const std::function<void()>& writeNew,
+                              const std::function<void(const std::string& run)>& check,
+                              const std::vector<int>& errnos = {ENOSPC, EIO});
+
 // Temporary files of atomic writes in `folder` (".<name>.tmpXXXXXX").
 std::vector<std::filesystem::path> AtomicTempFilesIn(const std::filesystem::path& folder);
 

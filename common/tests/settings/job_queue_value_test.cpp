@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/fs/write_faults.h"
 #include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
+#include "platform/testing/write_fault_sweep.h"
 
 namespace korv {
 namespace {
@@ -156,6 +158,45 @@ TEST(WriteTapeWithJob, YesRemovesTheJobsOfTheReplacedTapeAndLogsEachAsADelete) {
       EXPECT_FALSE(std::filesystem::exists(dir.path() / "YARLOW.LOG"));
     }
   }
+}
+
+// A file the drive reported an error for once it was in place (the queue
+// file's or the tape's close, or its folder's flush) is written: the post's
+// job is queued once and the job it replaced removed and logged once, the
+// tape stands, and the outcome says so with what the drive reported, so
+// that no post writes either again nor gives its number back.
+TEST(WriteTapeWithJob, AFileTheDriveDidNotConfirmIsWrittenOnce) {
+  TempDir dir;
+  TapeWithJob post = PostOf12(dir.path());
+  post.transactionLog = dir.path() / "YARLOW.LOG";
+  const std::string head = "[System]\r\nFileVersion=0\r\n";
+  TapeWithJobOutcome outcome;
+  const int runs = korv::testing::ForEachFailureAfterRename(
+      [&] {
+        std::filesystem::remove(post.transactionLog);
+        WriteFileBytes(post.tapeFile, "-P11 P102\r\n");
+        WriteFileBytes(post.queueFile, head + "[Plasma]\r\n11=" + kTape + ", 2\r\n");
+      },
+      [&] { outcome = WriteTapeWithJob(post, [](const std::string&) { return true; }); },
+      [&](const std::string& run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(outcome.result, TapeWithJobResult::kUnconfirmed) << outcome.error;
+        EXPECT_TRUE(outcome.tapeWritten);
+        ASSERT_EQ(outcome.removed.size(), 1u);
+        EXPECT_EQ(outcome.removed[0].queue + "/" + outcome.removed[0].job, "Plasma/11");
+        EXPECT_NE(outcome.error.find(" was written, but the drive reported an error after it: "), std::string::npos)
+            << outcome.error;
+        EXPECT_EQ(korv::testing::ReadFileBytes(post.queueFile), head + "[Plasma]\r\n12=" + kTape + ", 0\r\n");
+        EXPECT_EQ(korv::testing::ReadFileBytes(post.tapeFile), post.tapeBytes);
+        const std::string log = korv::testing::ReadFileBytes(post.transactionLog);
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(" (JQM) Delete Queue: Plasma Job: 11\r\n"), std::string::npos) << log;
+        // Told with the paths the user knows.
+        const std::string told = UnconfirmedTapeWithJobText(outcome, post, "c:\\jobqueue.dat");
+        EXPECT_EQ(told.find(dir.path().string()), std::string::npos) << told;
+        EXPECT_NE(told.find("\nThe tape " + std::string(kTape) + " and its job are in place."), std::string::npos) << told;
+      });
+  EXPECT_EQ(runs, 8) << "the queue file's and the tape's close and folder flush";
 }
 
 // The tape's bytes are written and flushed before the post waits for the

@@ -17,6 +17,7 @@
 #include "platform/fs/file_lock.h"
 #include "common/tests/settings/test_install.h"
 #include "platform/testing/test_files.h"
+#include "platform/testing/write_fault_sweep.h"
 
 namespace korv {
 namespace {
@@ -79,6 +80,54 @@ TEST_F(CounterTest, ReservesTheNextNumberAndGivesItBack) {
     FreeProgramIdCounter(counter);
   }
   EXPECT_TRUE(warnings.empty());
+}
+
+// A counter file the drive reported an error for once it was in place (the
+// close of its temporary file, its folder's flush) holds the change: the
+// number is reserved, or given back, once, the box says the file was
+// written and what the drive reported, and the next reserve takes the
+// next number: no two tapes get one number.
+TEST_F(CounterTest, AChangeTheDriveDidNotConfirmIsMadeOnce) {
+  const auto file = systemDir / "vodozed.ini";
+  const std::string at41 = "[PostProc]\r\nNextProgID=41\r\n[DrillPP]\r\nNextProgID=41\r\n";
+  const std::string at42 = "[PostProc]\r\nNextProgID=42\r\n[DrillPP]\r\nNextProgID=42\r\n";
+  const std::string told = "c:\\nest\\system\\vodozed.ini was written, but the drive reported an error after it: ";
+  ProgramIdCounter counter;
+  std::string reserved;
+  testing::ForEachFailureAfterRename(
+      [&] {
+        WriteFileBytes(file, at41);
+        warnings.clear();
+      },
+      [&] { reserved = Reserve(file, kProgIdCutting, counter); },
+      [&](const std::string& run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(reserved, "42");
+        EXPECT_TRUE(counter.reserved);
+        EXPECT_EQ(ReadFileBytes(file), at42);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind(told, 0), 0u) << warnings[0];
+        ProgramIdCounter next;
+        EXPECT_EQ(Reserve(file, kProgIdDrilling, next), "43");
+      });
+  testing::ForEachFailureAfterRename(
+      [&] {
+        WriteFileBytes(file, at41);
+        ASSERT_EQ(Reserve(file, kProgIdCutting, counter), "42");
+        warnings.clear();
+      },
+      [&] { ReleaseProgID(counter); },
+      [&](const std::string& run) {
+        SCOPED_TRACE(run);
+        EXPECT_FALSE(counter.reserved) << "given back";
+        EXPECT_EQ(ReadFileBytes(file), at41);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind(told, 0), 0u) << warnings[0];
+        // The number given back goes to the next tape, and to that one only.
+        ProgramIdCounter next, after;
+        EXPECT_EQ(Reserve(file, kProgIdCutting, next), "42");
+        EXPECT_EQ(Reserve(file, kProgIdCutting, after), "43");
+      });
 }
 
 // Cutting and drilling hand out one sequence: each number follows the last

@@ -57,7 +57,11 @@ TEST(SettingsWriteFaults, SettingsAndTheCounterAreTheOldOrTheNewVersion) {
             }
             ProgramIdCounter counter;
             InitProgramIdCounter(counter);
-            return ReserveNextProgID(counter, nullptr, "c:\\nest\\system\\vodozed.ini", kProgIdCutting) == 1;
+            // A number reserved with what the drive reported told is a
+            // failure told.
+            const size_t told = warnings.size();
+            return ReserveNextProgID(counter, nullptr, "c:\\nest\\system\\vodozed.ini", kProgIdCutting) == 1 &&
+                   warnings.size() == told;
           },
           read(counterFile, "PostProc", kProgIdKey)),
   };

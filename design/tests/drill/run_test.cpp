@@ -559,6 +559,31 @@ TEST_F(RunTest, TheTapeItsCopyAndItsQueueEntryAreEachTheOldOrTheNewOneAfterAWrit
   EXPECT_EQ(figures.steps, 18) << "the tape, its copy and the queue file, six steps each";
   EXPECT_EQ(figures.readOnlyRuns, 3);
   EXPECT_EQ(figures.faults, 0);
+
+  // A file put in place before the drive reported an error (its close, its
+  // folder's flush) is written: the run ends as one that wrote the tape, its
+  // copy and its job, once each, and one box names the file, as the user
+  // knows it, with what the drive reported. Nothing says the job was not
+  // queued.
+  ASSERT_TRUE(run(true));
+  const auto written = output();
+  bool ranClean = false;
+  const int runs = testing::ForEachFailureAfterRename(
+      [&] { ASSERT_TRUE(run(false)); }, [&] { ranClean = run(true); },
+      [&](const std::string& fault) {
+        SCOPED_TRACE(fault);
+        EXPECT_FALSE(ranClean);
+        EXPECT_EQ(output(), written);
+        std::vector<std::string> boxes;
+        for (const std::string& line : services.log) {
+          if (line.rfind("box ", 0) == 0) boxes.push_back(line);
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(" was written, but the drive reported an error after it: "), std::string::npos)
+            << boxes[0];
+        EXPECT_EQ(boxes[0].find(tree.Drive().string()), std::string::npos) << boxes[0];
+      });
+  EXPECT_EQ(runs, 12) << "the tape's, its copy's and the queue file's close and folder flush";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/fs/write_faults.h"
 #include "platform/testing/stderr_capture.h"
 #include "platform/testing/write_fault_sweep.h"
+#include "platform/text/c_locale.h"
 
 namespace korv::dnctest {
 namespace {
@@ -505,6 +506,51 @@ TEST_F(ServingTest, AStampThatCannotBeWrittenIsKeptUntilItIs) {
   EXPECT_EQ(JobQueue().rfind(kQueueHead + "123=c:\\x\\tape\\123.tap, 6,1101050809", 0), 0u) << JobQueue();
   EXPECT_NE(LogBytes().find("P_Port:001 (Disabled) Job Stamped Late.. Burny/123\r\n"), std::string::npos) << LogBytes();
   EXPECT_EQ(server_->pendingStampCount(), 0u);
+}
+
+// A stamp whose file the drive reported an error for once it was in place
+// (the close of its temporary file, the flush of its folder) is written:
+// the download is counted once, the log and standard error say the file was
+// written and what the drive reported after it, and the stamp is not tried
+// again.
+TEST_F(ServingTest, AStampTheDriveDidNotConfirmCountsTheDownloadOnce) {
+  const std::string job = "123=c:\\x\\tape\\HANGERS.TAP, 0,100101120000\r\n";
+  WriteTape("x/tape/HANGERS.TAP", "N1\r\n");
+  Start();
+  testing::StandardErrorCapture stderrText;
+  std::string stampNow;
+  size_t logFrom = 0;
+  size_t toldFrom = 0;
+  const int runs = testing::ForEachFailureAfterRename(
+      [&] {
+        WriteJobQueue(kQueueHead + job);
+        logFrom = LogBytes().size();
+        toldFrom = stderrText.Text().size();
+        const LocalDateTime t = clock_.Local();
+        stampNow = FormatC("%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute, t.second);
+      },
+      [&] {
+        EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 123\r"), "N1\r\n" + kEot);
+        // Past every try the server would make of a stamp that failed.
+        Step(3000);
+      },
+      [&](const std::string& run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(JobQueue(), kQueueHead + "123=c:\\x\\tape\\HANGERS.TAP, 1," + stampNow + "\r\n");
+        EXPECT_EQ(server_->pendingStampCount(), 0u);
+        const std::string log = LogBytes().substr(logFrom);
+        EXPECT_NE(log.find("**** Update Written (c:\\vendrake\\system\\jobqueue.dat), Drive Reported an Error After It"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Update Failed"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Job Not Stamped"), std::string::npos) << log;
+        const std::string told = stderrText.Text().substr(toldFrom);
+        EXPECT_NE(told.find("Job Stamped.. Burny/123 (c:\\vendrake\\system\\jobqueue.dat was written, but the drive "
+                            "reported an error after it: "),
+                  std::string::npos)
+            << told;
+      });
+  EXPECT_EQ(runs, 4);
 }
 
 // A stamp still kept when the server ends is named on standard error and

@@ -7,6 +7,7 @@
 #include "jobqueue/editor/edit_form.h"
 #include "jobqueue/tests/manager/manager_fixture.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/write_fault_sweep.h"
 #include "tapedir/avl_key_file.h"
 
 namespace korv {
@@ -401,6 +402,66 @@ TEST_F(EditorTest, AutoProposesTheNumberInTheQueuesForm) {
         << QueueText();
     EXPECT_NE(testing::ReadFileBytes(counter).find("NextProgID=8"), std::string::npos);
   }
+  ExpectNoFailures();
+}
+
+// The counter file or the job queue file put in place before the drive
+// reported an error (the close of its temporary file, its folder's flush):
+// Add with Auto queues the job once under its number, the counter moves on
+// once, the box says the file was written and what the drive reported, and
+// the list shows the job; the next Auto proposes the next number.
+TEST_F(EditorTest, AddWithAutoThatTheDriveDidNotConfirmQueuesTheJobOnce) {
+  const std::filesystem::path counter = c_ / "vendrake" / "SYSTEM" / "VODOZED.INI";
+  std::filesystem::create_directories(counter.parent_path());
+  const std::string queued = QueueText();
+  app_.store->currentQueue = "Burny";
+  auto add = [&](const char* tape) {
+    Add([&](FrmEdit& e) {
+      driver_.Press(e.cmdAutoAssign);
+      driver_.SetText(e.cmbDirectory, "job7");
+      driver_.SetText(e.cmbTapeFile, tape);
+      driver_.Press(e.cmdOK);
+    });
+  };
+  size_t boxes = 0;
+  bool undisturbed = true;  // the first run, which shows no box
+  const int runs = testing::ForEachFailureAfterRename(
+      [&] {
+        WriteFileBytes(counter, "[PostProc]\r\nNextProgID=7\r\n");
+        Queue(queued);
+        driver_.Press(form_->cmdUpdate);
+        boxes = ShownMessageBoxes().size();
+      },
+      [&] {
+        if (!undisturbed) ScriptMessageBoxAnswer(kAnswerOk);
+        undisturbed = false;
+        add("t1.tap");
+      },
+      [&](const std::string& run) {
+        SCOPED_TRACE(run);
+        const std::string text = QueueText();
+        size_t jobs = 0;
+        for (size_t at = text.find("\r\n00000008="); at != std::string::npos; at = text.find("\r\n00000008=", at + 1)) {
+          ++jobs;
+        }
+        EXPECT_EQ(jobs, 1u) << text;
+        const std::string numbers = testing::ReadFileBytes(counter);
+        EXPECT_NE(numbers.find("NextProgID=8"), std::string::npos) << numbers;
+        EXPECT_EQ(numbers.find("NextProgID=9"), std::string::npos) << numbers;
+        EXPECT_GE(LineOf("00000008"), 0);
+        ASSERT_EQ(ShownMessageBoxes().size(), boxes + 1);
+        EXPECT_EQ(LastMessage().rfind("Job 00000008 Stored - The Drive Reported an Error\n", 0), 0u) << LastMessage();
+        EXPECT_NE(LastMessage().find(" was written, but the drive reported an error after it: "), std::string::npos)
+            << LastMessage();
+        std::string proposed;
+        Add([&](FrmEdit& e) {
+          driver_.Press(e.cmdAutoAssign);
+          proposed = e.txtJobName.Text();
+          driver_.Press(e.cmdCancel);
+        });
+        EXPECT_EQ(proposed, "00000009");
+      });
+  EXPECT_EQ(runs, 8) << "the counter's and the queue file's close and folder flush";
   ExpectNoFailures();
 }
 

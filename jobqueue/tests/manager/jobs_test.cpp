@@ -342,15 +342,24 @@ TEST_F(JobsTest, ARenameThatFailsAtAnyStepKeepsTheJob) {
       ScopedWriteFaultPlan installed(plan);
       rename();
     }
+    // Past the rename the job is renamed, and the box says the drive
+    // reported an error after it: the list shows the job as the file has it.
+    const WriteStep failed = plan.steps.back();
+    const bool afterTheRename = failed == WriteStep::kClose || failed == WriteStep::kSyncFolder;
     EXPECT_EQ(ShownMessageBoxes().size(), boxes + 1);
     if (ShownMessageBoxes().size() > boxes) {
-      EXPECT_EQ(ShownMessageBoxes().back().text, "Job JOB9 Not Stored - Job Queue File Can Not Be Updated\n" +
-                                                      app_.store->jobQueueFile() + ": No space left on device");
+      EXPECT_EQ(ShownMessageBoxes().back().text,
+                afterTheRename ? "Job JOB9 Stored - The Drive Reported an Error\n" + app_.store->jobQueueFile() +
+                                     " was written, but the drive reported an error after it: No space left on device"
+                               : "Job JOB9 Not Stored - Job Queue File Can Not Be Updated\n" +
+                                     app_.store->jobQueueFile() + ": No space left on device");
     }
     const std::string text = QueueText();
     const bool old = text.find("\r\nJOB1=") != std::string::npos;
     const bool renamed = text.find("\r\nJOB9=") != std::string::npos;
     EXPECT_TRUE(old != renamed) << text;
+    EXPECT_EQ(renamed, afterTheRename) << text;
+    EXPECT_EQ(LineOf("JOB9") >= 0, renamed);
   }
   EXPECT_TRUE(driver_.Failures().empty());
 }

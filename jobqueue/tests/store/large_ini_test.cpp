@@ -300,7 +300,8 @@ TEST(LWPPIni, ARenameIsOneUpdateOfTheFile) {
   writer.writeOld = [&] { WriteFileBytes(file, start); };
   writer.writeNew = [&] {
     LoggedIni quiet;
-    return quiet.ini.RenameKey("Q", "A", "C", "9", file) != 0 && quiet.ini.lastWriteSucceeded();
+    return quiet.ini.RenameKey("Q", "A", "C", "9", file) != 0 && quiet.ini.lastWriteSucceeded() &&
+           quiet.ini.lastWriteFailure().empty();
   };
   writer.load = [&] {
     const std::string now = ReadFileBytes(file);

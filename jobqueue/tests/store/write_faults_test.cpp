@@ -61,7 +61,9 @@ TEST_F(JobQueueWriteFaults, EveryWriterLeavesTheOldOrTheNewVersionAndReportsItsF
        [&] {
          JobQueueStore store(Config());
          JobEntry job{"A1", "Burny", "c", kJobDirNormal, "JOB7", "b.tap", 0, kStamp, ""};
-         return WriteJobEntry(store, job) == WriteJobResult::Written;
+         // Written with what the drive reported after it is a failure told.
+         std::string why;
+         return WriteJobEntry(store, job, {}, &why) == WriteJobResult::Written && why.empty();
        },
        [&] {
          if (TapeOf("A2") != "keep.tap") return FoundVersion::kNeither;
@@ -73,7 +75,8 @@ TEST_F(JobQueueWriteFaults, EveryWriterLeavesTheOldOrTheNewVersionAndReportsItsF
          JobQueueStore store(Config());
          store.autoAssign = true;
          JobEntry job{"42", "Burny", "c", kJobDirNormal, "JOB7", "n.tap", 0, kStamp, ""};
-         return WriteJobEntry(store, job) == WriteJobResult::Written;
+         std::string why;
+         return WriteJobEntry(store, job, {}, &why) == WriteJobResult::Written && why.empty();
        },
        [&] {
          if (TapeOf("A1") != "a.tap") return FoundVersion::kNeither;
@@ -89,7 +92,8 @@ TEST_F(JobQueueWriteFaults, EveryWriterLeavesTheOldOrTheNewVersionAndReportsItsF
       {"program id counter, the job queue manager's", counterFile_.parent_path(), [&] { WriteOld(); },
        [&] {
          JobQueueStore store(Config());
-         return SetNextProgID(store);
+         std::string why;
+         return SetNextProgID(store, &why) && why.empty();
        },
        [&] {
          const std::string text = ReadFileBytes(counterFile_);

@@ -47,7 +47,25 @@ class PostWriteFaults : public testing::PostTest {
   // when the run reported success without a word; a failed one must have
   // said why. A tape that cannot be opened is given up at its box (Abort)
   // and the run goes on without it: that run said why.
+  // A run that wrote everything may still have told what the drive
+  // reported after a file was in place: that is a failure told.
   bool Run(bool newer) {
+    const int result = RunPost(newer);
+    if (result == 1) {
+      for (const std::string& box : ui.Told()) {
+        EXPECT_TRUE(box.rfind(kTapeCannotOpen, 0) == 0 || box.find(kUnconfirmed) != std::string::npos)
+            << "a run that succeeded showed " << box;
+      }
+    } else {
+      EXPECT_FALSE(ui.Told().empty()) << "a run that failed told nothing";
+    }
+    return result == 1 && ui.Told().empty();
+  }
+  static constexpr char kTapeCannotOpen[] = "Open Tape File|Can't open file\n";
+  static constexpr char kUnconfirmed[] = " was written, but the drive reported an error after it: ";
+
+  // The run itself: its result, its boxes in ui.Told().
+  int RunPost(bool newer) {
     move->icm.end = newer ? Point{200, 300} : Point{100, 100};
     TestClock queuedAt(LocalFromEpoch(newer ? 946782245 : 946695845));
     ui.ForgetTold();
@@ -57,17 +75,8 @@ class PostWriteFaults : public testing::PostTest {
       pp.BuildTapePath(header->drive, header->directory);
       return 1;
     };
-    const int result = PostProcessNest(header, ui);
-    if (result == 1) {
-      for (const std::string& box : ui.Told()) {
-        EXPECT_EQ(box.rfind(kTapeCannotOpen, 0), 0u) << "a run that succeeded showed " << box;
-      }
-    } else {
-      EXPECT_FALSE(ui.Told().empty()) << "a run that failed told nothing";
-    }
-    return result == 1 && ui.Told().empty();
+    return PostProcessNest(header, ui);
   }
-  static constexpr char kTapeCannotOpen[] = "Open Tape File|Can't open file\n";
 
   // The tape and its copy as the machine control reads them, and the queue
   // entry as the job queue manager reads it, beside the entry it keeps.
@@ -111,6 +120,31 @@ TEST_F(PostWriteFaults, TheTapeItsCopyAndItsQueueEntryAreEachTheOldOrTheNewOne) 
   EXPECT_EQ(figures.steps, 18) << "the tape, its copy and the queue file, six steps each";
   EXPECT_EQ(figures.readOnlyRuns, 3);
   EXPECT_EQ(figures.faults, 0);
+}
+
+// The tape, its copy or the job queue file put in place before the drive
+// reported an error (its close, its folder's flush) is written: the run
+// ends as one that wrote its tape, its copy and its job, once each, and one
+// box says which file the drive reported an error for, naming it as the
+// user knows it. Nothing says the job was not queued.
+TEST_F(PostWriteFaults, AFileTheDriveDidNotConfirmIsWrittenOnceAndTold) {
+  ASSERT_EQ(RunPost(true), 1);
+  const std::vector<std::optional<std::string>> written = Output();
+  int result = 0;
+  const int runs = testing::ForEachFailureAfterRename(
+      [&] { ASSERT_EQ(RunPost(false), 1); },
+      [&] { result = RunPost(true); },
+      [&](const std::string& run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(Output(), written);
+        const std::vector<std::string> boxes = ui.Told();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string& told = boxes.front();
+        EXPECT_NE(told.find(kUnconfirmed), std::string::npos) << told;
+        EXPECT_EQ(told.find(install.driveC().string()), std::string::npos) << told;
+      });
+  EXPECT_EQ(runs, 12) << "the tape's, its copy's and the queue file's close and folder flush";
 }
 
 }  // namespace

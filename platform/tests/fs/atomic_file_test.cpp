@@ -58,7 +58,7 @@ TEST(WriteFileAtomically, AReadOnlyFileIsRefusedAndKeepsItsBytes) {
   } writers[] = {
       {"whole file", [&](std::string* error) {
          markReadOnly();
-         return WriteFileAtomically(target, "new", error);
+         return WriteFileAtomically(target, "new", error).Confirmed();
        }},
       {"filled bit by bit", [&](std::string* error) {
          markReadOnly();
@@ -70,7 +70,7 @@ TEST(WriteFileAtomically, AReadOnlyFileIsRefusedAndKeepsItsBytes) {
          TempFile temp = CreateTempFileFor(target, error);
          if (temp.fd < 0 || !WriteAllToFile(temp.fd, "new")) return false;
          markReadOnly();
-         return CommitTempFile(temp, target, error);
+         return CommitTempFile(temp, target, error).Confirmed();
        }},
   };
   for (const auto& writer : writers) {
@@ -96,7 +96,7 @@ TEST(WriteFileAtomically, RemovesTheTemporaryFilesOfKilledWritersButNotOfALiveOn
   WriteFileBytes(target, "old");
   // Writers killed half way, before and after their bytes went out; each
   // clears what the one before it left, so one temporary file is left.
-  for (int killAt : {3, 5}) {
+  for (int killAt : {3, 4}) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

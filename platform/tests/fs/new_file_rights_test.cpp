@@ -62,7 +62,7 @@ const std::vector<Writer>& Writers() {
       {"an atomic write", true,
        [](const fs::path& file) {
          std::string why;
-         return Outcome(WriteFileAtomically(file, "new\r\n", &why), why);
+         return Outcome(WriteFileAtomically(file, "new\r\n", &why).Confirmed(), why);
        }},
       {"a temporary file filled and committed", true,
        [](const fs::path& file) {
@@ -73,7 +73,7 @@ const std::vector<Writer>& Writers() {
            DiscardTempFile(temp);
            return Outcome(false, "write failed");
          }
-         return Outcome(CommitTempFile(temp, file, &why), why);
+         return Outcome(CommitTempFile(temp, file, &why).Confirmed(), why);
        }},
       {"an append", false,
        [](const fs::path& file) {

@@ -38,15 +38,20 @@ TEST(WriteFaults, ANoFaultPlanCountsTheStepsOfAnAtomicWriteInOrder) {
     ScopedWriteFaultPlan installed(plan);
     ASSERT_TRUE(WriteFileAtomically(dir / "a.ini", "new"));
   }
-  const std::vector<WriteStep> expected = {WriteStep::kCreate, WriteStep::kWrite,  WriteStep::kSync,
-                                           WriteStep::kClose,  WriteStep::kRename, WriteStep::kSyncFolder};
+  // The temporary file is closed after its rename: until then its lock
+  // keeps other writers from taking it for a dead writer's leftover.
+  const std::vector<WriteStep> expected = {WriteStep::kCreate, WriteStep::kWrite, WriteStep::kSync,
+                                           WriteStep::kRename, WriteStep::kClose, WriteStep::kSyncFolder};
   EXPECT_EQ(plan.steps, expected);
   // Put back on leaving scope: a later write is not counted.
   ASSERT_TRUE(WriteFileAtomically(dir / "a.ini", "newer"));
   EXPECT_EQ(plan.steps.size(), expected.size());
 }
 
-TEST(WriteFaults, EachFailedStepIsReportedWithItsErrnoAndLeavesOneVersionAndNoTemporaryFile) {
+// A step that fails before the rename leaves the old file and says why; one
+// that fails after it (the close, the folder's flush) leaves the new file,
+// which the result says stands, and the error says it was written.
+TEST(WriteFaults, EachFailedStepIsReportedWithItsErrnoAndWhetherTheNewFileStands) {
   for (int err : {ENOSPC, EIO}) {
     for (int step = 1; step <= 6; ++step) {
       SCOPED_TRACE("errno " + std::to_string(err) + " at step " + std::to_string(step));
@@ -56,15 +61,22 @@ TEST(WriteFaults, EachFailedStepIsReportedWithItsErrnoAndLeavesOneVersionAndNoTe
       plan.failAtStep = step;
       plan.failErrno = err;
       std::string error;
-      bool ok;
+      FileWrite wrote;
       {
         ScopedWriteFaultPlan installed(plan);
-        ok = WriteFileAtomically(dir / "a.ini", "new", &error);
+        wrote = WriteFileAtomically(dir / "a.ini", "new", &error);
       }
-      EXPECT_FALSE(ok);
+      EXPECT_EQ(errno, err);
+      EXPECT_FALSE(wrote);
       EXPECT_NE(error.find(std::strerror(err)), std::string::npos) << error;
-      // Only the folder flush comes after the rename.
-      EXPECT_EQ(ReadFileBytes(dir / "a.ini"), plan.steps.back() == WriteStep::kSyncFolder ? "new" : "old");
+      const WriteStep failed = plan.steps[static_cast<size_t>(step) - 1];
+      const bool afterTheRename = failed == WriteStep::kClose || failed == WriteStep::kSyncFolder;
+      EXPECT_EQ(wrote.state, afterTheRename ? FileWriteState::kUnconfirmed : FileWriteState::kNotWritten);
+      EXPECT_EQ(wrote.NewFileStands(), afterTheRename);
+      EXPECT_EQ(ReadFileBytes(dir / "a.ini"), afterTheRename ? "new" : "old");
+      if (afterTheRename) {
+        EXPECT_EQ(error, UnconfirmedWriteText((dir / "a.ini").string(), err));
+      }
       EXPECT_EQ(EntriesIn(dir.path()), 1);
     }
   }
@@ -90,7 +102,7 @@ TEST(WriteFaults, AKillAtEachStepLeavesTheOldOrTheNewVersionWhole) {
     EXPECT_EQ(WEXITSTATUS(status), kWriteFaultKillStatus);
     const std::string now = ReadFileBytes(dir / "a.ini");
     EXPECT_TRUE(now == "old" || now == "new") << now;
-    EXPECT_EQ(now, step >= 6 ? "new" : "old");
+    EXPECT_EQ(now, step >= 5 ? "new" : "old");
   }
 }
 
@@ -108,7 +120,7 @@ korv::testing::SharedFileWriter PlainWriter(const TempDir& dir, std::function<bo
 TEST(SweepWriteFaults, TriesEveryStepOfASoundWriterAndFindsNoFault) {
   TempDir dir;
   auto figures =
-      korv::testing::SweepWriteFaults(PlainWriter(dir, [&] { return WriteFileAtomically(dir / "a.ini", "new"); }));
+      korv::testing::SweepWriteFaults(PlainWriter(dir, [&] { return WriteFileAtomically(dir / "a.ini", "new").Confirmed(); }));
   EXPECT_EQ(figures.steps, 6);
   EXPECT_EQ(figures.failRuns, 12);
   EXPECT_EQ(figures.killRuns, 6);
@@ -122,7 +134,7 @@ TEST(SweepWriteFaults, TriesEveryStepOfASoundWriterAndFindsNoFault) {
 TEST(SweepWriteFaults, MarksEachFileTheWriterChangesReadOnlyAndAsksWhatWasSaid) {
   TempDir dir;
   std::vector<std::string> told;
-  auto writer = PlainWriter(dir, [&] { return WriteFileAtomically(dir / "a.ini", "new"); });
+  auto writer = PlainWriter(dir, [&] { return WriteFileAtomically(dir / "a.ini", "new").Confirmed(); });
   writer.expectToldCannotOpen = [&](const std::filesystem::path& file) { told.push_back(file.filename().string()); };
   EXPECT_EQ(korv::testing::SweepWriteFaults(writer).faults, 0);
   EXPECT_EQ(told, std::vector<std::string>{"a.ini"});
@@ -190,14 +202,14 @@ TEST(SweepWriteFaults, ChecksEachFileOfAWriterOfSeveral) {
         [&] { return std::vector<std::optional<std::string>>{ReadFileBytes(a), ReadFileBytes(b)}; });
   };
   const auto figures = korv::testing::SweepWriteFaults(writer([&](const std::string& text) {
-    return WriteFileAtomically(b, text);
+    return WriteFileAtomically(b, text).Confirmed();
   }));
   EXPECT_EQ(figures.steps, 12);
   EXPECT_EQ(figures.faults, 0);
   // Empties b.ini before writing it whole.
   EXPECT_THAT(SweepComplaints(writer([&](const std::string& text) {
                 WriteFileBytes(b, "");
-                return WriteFileAtomically(b, text);
+                return WriteFileAtomically(b, text).Confirmed();
               })),
               ::testing::HasSubstr("a.ini and b.ini, killed at step 7 (create): the file is neither old nor new"));
   // Leaves a temporary file beside b.ini when its write fails.
