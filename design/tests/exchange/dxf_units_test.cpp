@@ -158,12 +158,15 @@ TEST_F(DxfUnitsTableTest, ADrawingOfNoUnitMarkedImperialIsReadInMillimetresAndSa
     SCOPED_TRACE(::testing::Message() << "$INSUNITS " << c.header.insunits.value_or(-99) << ", $MEASUREMENT "
                                     << c.header.measurement.value_or(-99));
     ExpectSameNumbers(Import(PartDrawing(c.header, 1.0)), meant);
-    EXPECT_EQ(boxes_.Texts(), c.said != nullptr ? std::vector<std::string>{c.said + check} : std::vector<std::string>{});
+    const std::vector<std::string> said = c.said != nullptr ? std::vector<std::string>{c.said + check}
+                                                            : std::vector<std::string>{};
+    EXPECT_EQ(boxes_.Texts(), said);
   }
   // A drawing that names its unit says that unit alone.
   ExpectSameNumbers(Import(PartDrawing({1, 0}, 25.4)), meant);
-  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{
-                                "The drawing's units are inches: its sizes were converted to millimetres (times 25.4)."});
+  EXPECT_EQ(boxes_.Texts(),
+            std::vector<std::string>{
+                "The drawing's units are inches: its sizes were converted to millimetres (times 25.4)."});
 }
 
 }  // namespace
