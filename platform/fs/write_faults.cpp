@@ -19,6 +19,7 @@ const char* WriteStepName(WriteStep step) {
     case WriteStep::kClose: return "close";
     case WriteStep::kRename: return "rename";
     case WriteStep::kSyncFolder: return "sync folder";
+    case WriteStep::kRemove: return "remove";
   }
   return "?";
 }
