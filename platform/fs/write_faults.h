@@ -44,6 +44,9 @@ struct WriteFaultPlan {
   int folderFlushMs = 0;
   // Called with every step as it is asked about, before the plan acts on it.
   std::function<void(WriteStep)> watch;
+  // Called before every write onto the drive (WriteToDrive, PwriteToDrive),
+  // to see what holds while the bytes go down (whose lock is held).
+  std::function<void()> watchDriveWrite;
 };
 
 // True when `step` may go ahead. False, with errno set to the plan's errno,

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/fs/file_lock.h"
 #include "platform/fs/write_faults.h"
 #include "platform/text/c_locale.h"
 #include "platform/testing/test_files.h"
@@ -463,6 +464,28 @@ TEST(AvlKeyFileUpdates, TheJournalTakesItsFoldersRightsWithinTheKeyFiles) {
     ASSERT_EQ(::stat(avl::JournalPathFor(path).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.journal);
   }
+}
+
+// A key file made anew is put in place while its lock is held, as the
+// lock an opener holds until its close: no program opens the file between
+// the check that nobody holds it and its replacement.
+TEST(AvlKeyFileUpdates, AKeyFileIsMadeUnderItsLock) {
+  TempDir dir;
+  const std::string path = (dir / "avlkey.tap").string();
+  AvlKeyEngine engine;
+  KeyFile kf(engine, path);
+  std::vector<bool> renamedUnderTheLock;
+  WriteFaultPlan plan;
+  plan.watch = [&](WriteStep step) {
+    if (step != WriteStep::kRename) return;
+    FileLock probe;
+    renamedUnderTheLock.push_back(probe.TryAcquire(path) == LockState::kBusy);
+  };
+  {
+    ScopedWriteFaultPlan watched(plan);
+    EXPECT_EQ(kf.Create("U", 14, 0, 1), 0);
+  }
+  EXPECT_EQ(renamedUnderTheLock, std::vector<bool>{true});
 }
 
 // A FIFO put where the journal goes neither blocks an update nor takes its
