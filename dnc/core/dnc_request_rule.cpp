@@ -112,7 +112,7 @@ bool DncServer::MoveClaimOf(int16_t n, ClaimState to) {
   return false;
 }
 
-void DncServer::CheckClaim(int16_t n) {
+bool DncServer::CheckClaim(int16_t n) {
   const PortRecord& p = port(n);
   ClaimPortView view;
   view.active = p.TransferMode != kModeInactive;
@@ -121,9 +121,10 @@ void DncServer::CheckClaim(int16_t n) {
   view.singleLine = state_.OperatingMode == kOpSingle;
   view.inputSize = p.InputText.size();
   const std::string breach = ClaimBreach(p.Claim, view);
-  if (breach.empty()) return;
+  if (breach.empty()) return true;
   ReportPortFault(n, kClaimFaultMark + MachineTypeName(n) + " Port, " + breach);
   RefitClaim(n);
+  return false;
 }
 
 void DncServer::NoteInputForClaim(int16_t n, std::string_view received) {

@@ -31,6 +31,7 @@
 
 #include "dnc/core/dnc_host.h"
 #include "dnc/core/dnc_state.h"
+#include "dnc/core/port_check_inputs.h"
 #include "jobqueue/store/large_ini.h"
 #include "platform/fs/file_identity.h"
 #include "platform/fs/spare_descriptor.h"
@@ -386,8 +387,14 @@ class DncServer {
   // the port, its phases and the machine type, and the port's transfer
   // ended (TransferEnd::kRefusedPhase, kBrokenPort); a second before the
   // release, or a dialogue with no time-out step for the phase, lets the
-  // port go at once. False when there was none.
+  // port go at once. False when there was none. The port and its claim are
+  // checked only when what the checks read has changed since their last
+  // clean check (PortCheckInputs); a refused transition is taken every
+  // time.
   bool EndOnPortFault(int16_t port);
+  // The port is on the active list. The walk's own port is found at the
+  // walk's position; the list is searched only when it is not there.
+  bool IsActiveListed(int16_t port) const;
   // What is wrong with the port for its phase and machine type; empty when
   // nothing is. Besides what its phase's row asks, every port holds: it is
   // on the active list exactly when its transfer mode is set, an inactive
@@ -502,8 +509,9 @@ class DncServer {
   // The claim set to what the port is, holding nothing more: after a fault.
   void RefitClaim(int16_t port);
   // Checks the port's claim against its state and the port: a breach is a
-  // fault of the server, and the claim is set to what the port is.
-  void CheckClaim(int16_t port);
+  // fault of the server, and the claim is set to what the port is. False
+  // then.
+  bool CheckClaim(int16_t port);
   // Input came to the port (while it is let go, to the request it yields
   // to, or to the dialogue on trial that let it go).
   void NoteInputForClaim(int16_t port, std::string_view received);
@@ -695,6 +703,11 @@ class DncServer {
   // FileNumber and its phase.
   std::array<std::unique_ptr<PortFile>, kMaxPorts + 1> files_;
   std::array<std::unique_ptr<FilterRun>, kMaxPorts + 1> filters_;
+  // What each port's checks read at its last two clean checks, the newest
+  // first (a port sending its tape goes back and forth between two phases,
+  // a line and its reply); unset before its first and after a fault.
+  using CheckedInputs = std::array<std::optional<PortCheckInputs>, 2>;
+  std::array<CheckedInputs, kMaxPorts + 1> checked_;
 };
 
 }  // namespace korv

@@ -234,5 +234,50 @@ TEST_F(PhaseFaultTest, EveryBrokenStateOfAPhaseIsAFault) {
   std::filesystem::remove(Stored());
 }
 
+// A claim broken part way through a tape, while the port's own state stays
+// as it was from line to line, is caught at the port's next turn: the fault
+// is reported once, the claim is set to what the port is, and the tape goes
+// on whole.
+TEST_F(PhaseFaultTest, AClaimBrokenWhileATapeIsSentIsAFault) {
+  struct Case {
+    const char* name;
+    void (*breakClaim)(RequestClaim& claim);
+    const char* breach;
+  } cases[] = {
+      {"the line's quiet held", [](RequestClaim& c) { c.lastInputMs = 0; }, "Kept holding the line's quiet"},
+      {"characters counted", [](RequestClaim& c) { c.received = 3; }, "Kept holding the line's quiet"},
+      {"a trial's request held", [](RequestClaim& c) { c.heard = "DOWNLOAD PROGRAM 7\r"; },
+       "Kept holding a dialogue's trial"},
+      {"characters withheld", [](RequestClaim& c) { c.withheld = 2; }, "Kept holding a dialogue's trial"},
+      {"a request to yield to", [](RequestClaim& c) { c.yielded = "DOWNLOAD"; }, "Kept holding a request it yields to"},
+      {"a trial on a network port",
+       [](RequestClaim& c) {
+         c.state = ClaimState::kOnTrial;
+         c.type = kMachineBurny;
+         c.heard = "D";
+         c.received = 1;
+       },
+       "On Trial without a Single Line's Dialogue"},
+  };
+  const std::string tape = LongTape() + "\x04";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ExpectedProgramFaults faults;
+    faulty_.received.clear();
+    Send(faulty_, "DOWNLOAD PROGRAM 7\r");
+    ASSERT_TRUE(StepUntil([&] { return faulty_.received.size() > 1000; }, 20000, 1));
+    ASSERT_EQ(server_->port(kFirstPort).Claim.state, ClaimState::kKept);
+    ASSERT_TRUE(faults.texts.empty());
+    c.breakClaim(server_->port(kFirstPort).Claim);
+    server_->Tick();
+    EXPECT_EQ(faults.texts,
+              std::vector<std::string>{std::string("P_Port:005 (Burny) ") + kClaimFaultMark + "Burny Port, " + c.breach});
+    EXPECT_EQ(server_->port(kFirstPort).Claim.state, ClaimState::kKept);
+    EXPECT_TRUE(StepUntil([&] { return faulty_.received == tape; }, 20000, 1)) << faulty_.received.size();
+    EXPECT_EQ(faults.texts.size(), 1u);
+    ASSERT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }, 20000, 1));
+  }
+}
+
 }  // namespace
 }  // namespace korv::dnctest
