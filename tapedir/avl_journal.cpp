@@ -8,6 +8,7 @@
 
 #include "platform/binio/binio.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/new_file_rights.h"
 #include "platform/fs/regular_file.h"
 #include "platform/fs/write_faults.h"
 #include "tapedir/avl_records.h"
@@ -97,9 +98,10 @@ int OpenExistingJournal(const std::filesystem::path& path) {
 }
 
 // The journal file for writing, made when there is none. A journal made
-// here takes the key file's read and write permissions: it stays for the
-// next update, which may be another user's.
-int OpenJournalForWriting(const std::filesystem::path& path, uint32_t permissions, bool* created) {
+// here stays for the next update, which may be another user's: it gets the
+// rights its folder gives a new file, but never more than the key file's
+// own read and write rights, as it holds the key file's bytes.
+int OpenJournalForWriting(const std::filesystem::path& path, uint32_t keyFileRights, bool* created) {
   *created = false;
   int fd = OpenExistingJournal(path);
   if (fd >= 0 || errno != ENOENT) return fd;
@@ -107,7 +109,7 @@ int OpenJournalForWriting(const std::filesystem::path& path, uint32_t permission
   fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   *created = true;
-  ::fchmod(fd, static_cast<mode_t>(permissions));
+  GiveNewFileItsRights(fd, path.parent_path(), static_cast<mode_t>(keyFileRights) | 0600);
   return fd;
 }
 
