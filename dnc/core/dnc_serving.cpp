@@ -343,22 +343,22 @@ bool DncServer::ReadTapeLine(int16_t n, std::string& line) {
   // A line is read only as far as a line can be long (with its CR): a
   // file without line ends costs no more than that. It gathers in a buffer
   // of that length, and goes to `line` in one copy.
-  char read[kMaxTapeLineLength + 1];
+  char gathered[kMaxTapeLineLength + 1];
   std::size_t length = 0;
   while (c != EOF && c != '\n' && length <= kMaxTapeLineLength) {
-    read[length++] = static_cast<char>(c);
+    gathered[length++] = static_cast<char>(c);
     c = getc_unlocked(file->file);
   }
   if (c == EOF && ferror_unlocked(file->file) != 0) {
     file->readFailed = true;
     return false;
   }
-  if (length > 0 && read[length - 1] == '\r' && (c == '\n' || c == EOF)) --length;
+  if (length > 0 && gathered[length - 1] == '\r' && (c == '\n' || c == EOF)) --length;
   if (length > kMaxTapeLineLength) {
     file->lineTooLong = true;
     return false;
   }
-  line.assign(read, length);
+  line.assign(gathered, length);
   return true;
 }
 
