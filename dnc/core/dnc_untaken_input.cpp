@@ -129,9 +129,14 @@ std::string DncServer::NextRequestAtRelease(int16_t n) const {
   size_t from = input.size() - korv::RequestBeginningAtEnd(input, requests);
   for (const HeardRequest& request : requests) from = std::min(from, input.find(request.text));
   // A dialogue on trial held back the beginning of a request that would
-  // take the line: that request goes on.
+  // take the line: that request goes on. One that let the line go while it
+  // took its name refused that request (a failed check): a whole request
+  // of any type the line serves that came after it is the line's next.
   if (p.Claim.state == ClaimState::kOnTrial) {
     from = std::min(from, input.size() - QuietBeginningAtEnd(p.Claim, input, p.Claim.watched));
+    if (p.Claim.naming) {
+      for (const HeardRequest& request : RequestsHeardOn(n)) from = std::min(from, input.find(request.text));
+    }
   }
   return input.substr(from);
 }

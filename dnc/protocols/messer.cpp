@@ -26,7 +26,8 @@ void TimeOut(DncServer& server, int16_t n) {
     }
     return;
   }
-  server.ReportPortTimeout(n);
+  // A name never ended is refused; the closing "!" ends the dialogue.
+  if (!server.RefuseHalfRequest(n)) server.ReportPortTimeout(n);
   if (p.TransferMode == kModeTransmitting) {
     // As if the control had asked to stop: the closing "!" follows.
     p.InputText = "F";
