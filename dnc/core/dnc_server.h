@@ -331,6 +331,10 @@ class DncServer {
   // Closes the port's upload and renames it over its target; false (and
   // nothing left behind) when the file could not be written or moved.
   bool CompleteUpload(int16_t port);
+  // True when the port's upload, still writable, has brought no line; an
+  // upload ending so stores nothing. `stored` (when given) tells whether a
+  // program is already in place under the upload's target.
+  bool UploadBroughtNoLine(int16_t port, bool* stored = nullptr) const;
 
   // ---- Manual transfers (the operator's Send and Receive, port 1) ----
   // Sends `job` of `queue` (empty queue: `job` is the tape's path) to
