@@ -335,6 +335,13 @@ class DncServer {
   // upload ending so stores nothing. `stored` (when given) tells whether a
   // program is already in place under the upload's target.
   bool UploadBroughtNoLine(int16_t port, bool* stored = nullptr) const;
+  // A key press that closes a dialogue: without a whole request of another
+  // type the line serves, all of the port's input is the key; with one,
+  // only what came before it, and that request, logged, goes to the line
+  // when the port is released.
+  void TakeKeyPress(int16_t port);
+  // The port's input holds a whole request of another type the line serves.
+  bool HoldsRequestOfAnotherType(int16_t port) const;
 
   // ---- Manual transfers (the operator's Send and Receive, port 1) ----
   // Sends `job` of `queue` (empty queue: `job` is the tape's path) to
@@ -689,6 +696,9 @@ class DncServer {
   // dialogue's time-out step runs, PortTimedOut answering true for it and
   // ReportPortTimeout logging nothing, as no time-out happened.
   int16_t faultEndingPort_ = 0;
+  // A request of another type that came after a port's key press, which
+  // its release hands on.
+  std::array<std::string, kMaxPorts + 1> requestAfterKey_{};
   bool onLine_ = true;
   // A WIFI reload after an automatic check whose loop-back tests kept ports
   // active.

@@ -148,8 +148,8 @@ void ServeMesserPort(DncServer& server, int16_t n) {
       }
       break;
     case kPhaseAwaitClose:
-      if (AnswersCount(p.InputText)) {
-        p.InputText.clear();
+      if (AnswersCount(p.InputText) || server.HoldsRequestOfAnotherType(n)) {
+        server.TakeKeyPress(n);
         SendThen(p, "!", kPhaseQuietEnd);
       }
       break;

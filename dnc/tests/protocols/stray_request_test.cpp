@@ -12,6 +12,7 @@
 
 #include "dnc/tests/protocols/control_chars.h"
 #include "dnc/tests/protocols/control_rig.h"
+#include "dnc/tests/protocols/control_texts.h"
 
 namespace korv::dnctest {
 namespace {
@@ -77,6 +78,29 @@ TEST_F(StrayRequestTest, AStrayTextBeforeAnUploadDoesNotCostTheUpload) {
     expected.push_back("Receiving Program.. " + name);
     expected.push_back("Received Program " + name);
     EXPECT_EQ(added, expected);
+  }
+}
+
+// A Messer download ends with "Program loaded. Press any key.": a whole
+// request of another type that comes then, alone or after a key, is no
+// key press. The key (or the request, without one) closes the download,
+// and the request is logged and served next.
+TEST_F(StrayRequestTest, ARequestAfterAMesserDownloadsKeyPromptIsServed) {
+  StartServer(Link::kSingle, "Burny");
+  for (const std::string key : {"", "x", "000008,003\r"}) {
+    SCOPED_TRACE("key \"" + key + "\"");
+    const size_t logBefore = PortLog().size();
+    RunDialogue({Send("\r\n\r\n"), Expect(kMesserPrompt), Send("AC\r"), Expect("\r\n"), Expect(kRigTape),
+                 Expect("000008,003" + kMesserLoaded), Send(key + "DOWNLOAD PROGRAM:1234\r"), Expect("!"),
+                 Expect(kRigTape), Silent(200), Send(kDc4), Silent(300)});
+    ASSERT_TRUE(Await([&] { return server_->state().ActiveCount == 0; }, 60000)) << LogBytes();
+    const std::vector<std::string> log = PortLog();
+    const std::vector<std::string> added(log.begin() + static_cast<long>(std::min(logBefore, log.size())), log.end());
+    EXPECT_NE(std::find(added.begin(), added.end(),
+                        "Key Press of a Messer Dialogue taken before a Burny Request, which is served next"),
+              added.end())
+        << LogBytes();
+    EXPECT_NE(std::find(added.begin(), added.end(), "Sent Program 1234"), added.end()) << LogBytes();
   }
 }
 
