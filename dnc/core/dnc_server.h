@@ -204,6 +204,22 @@ class DncServer {
   // stored follow the phase, so the log shows what replaced an earlier
   // upload of the name. Without an open upload, as any time-out.
   void ReportUploadTimeout(int16_t port);
+  // The port's time-out came while its dialogue still took its request's
+  // program name: the request is refused, logged once with the machine
+  // type, what came of the name and why. True then, and the dialogue ends
+  // it with its type's own refusal; false when the name had been taken.
+  bool RefuseHalfRequest(int16_t port);
+  // The name a dialogue on trial took is refused (no such program, a name
+  // no file can have, a failed check): when a whole request the line would
+  // go to began inside it at a quiet start, that request was sent after a
+  // stray's word and the line goes to it instead of the refusal. True then,
+  // the port let go; the dialogue refuses otherwise.
+  bool YieldFromRefusedName(int16_t port);
+  // A dialogue on trial found that what followed its request's word is no
+  // name of its type (a Burny 4's banner broke): the word was a stray's,
+  // logged once with `why`, and what came after it goes back to the line's
+  // recognition. True then, the port let go; false off trial.
+  bool GiveNameBackToLine(int16_t port, const std::string& why);
   std::string GetMachineTypeText(int type, int mode) const;
   void EnterMonitoredSection(int point);
   void LeaveMonitoredSection(int point);
@@ -316,6 +332,17 @@ class DncServer {
   // Closes the port's upload and renames it over its target; false (and
   // nothing left behind) when the file could not be written or moved.
   bool CompleteUpload(int16_t port);
+  // True when the port's upload, still writable, has brought no line; an
+  // upload ending so stores nothing. `stored` (when given) tells whether a
+  // program is already in place under the upload's target.
+  bool UploadBroughtNoLine(int16_t port, bool* stored = nullptr) const;
+  // A key press that closes a dialogue: without a whole request of another
+  // type the line serves, all of the port's input is the key; with one,
+  // only what came before it, and that request, logged, goes to the line
+  // when the port is released.
+  void TakeKeyPress(int16_t port);
+  // The port's input holds a whole request of another type the line serves.
+  bool HoldsRequestOfAnotherType(int16_t port) const;
 
   // ---- Manual transfers (the operator's Send and Receive, port 1) ----
   // Sends `job` of `queue` (empty queue: `job` is the tape's path) to
@@ -515,11 +542,17 @@ class DncServer {
   // Input came to the port (while it is let go, to the request it yields
   // to, or to the dialogue on trial that let it go).
   void NoteInputForClaim(int16_t port, std::string_view received);
+  // The dialogue has taken its request's program name and starts the
+  // transfer: what comes from now on may be another request.
+  void EndNamePhase(int16_t port);
   // Before the dialogue's turn: a dialogue on trial that moved a file keeps
   // the line; one whose line brought a whole request at a quiet start
   // gives it up, what went before the request logged once, and the port is
   // let go, its release recognising the request. True then.
   bool YieldToRequestAtQuietStart(int16_t port);
+  // The line goes to the request `found` in the trial's `heard`: what went
+  // before it is logged once and the port is let go.
+  bool YieldTo(int16_t port, const FoundRequest& found);
   // Takes from the port's input, for the dialogue's turn, the beginning of
   // a request that would take the line while the line needs time to tell
   // it apart; a beginning held back before and given to the dialogue now is
@@ -671,6 +704,9 @@ class DncServer {
   // dialogue's time-out step runs, PortTimedOut answering true for it and
   // ReportPortTimeout logging nothing, as no time-out happened.
   int16_t faultEndingPort_ = 0;
+  // A request of another type that came after a port's key press, which
+  // its release hands on.
+  std::array<std::string, kMaxPorts + 1> requestAfterKey_{};
   bool onLine_ = true;
   // A WIFI reload after an automatic check whose loop-back tests kept ports
   // active.

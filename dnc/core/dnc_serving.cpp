@@ -105,12 +105,14 @@ void DncServer::LogGetProgramError(int16_t n, int number, const std::string& des
 // ---- Starting a recognised port's transfer ----
 
 void DncServer::StartPortTransfer(int16_t n) {
+  EndNamePhase(n);
   PortRecord& p = port(n);
   if (p.TransferMode == kModeReceiving) {
     StartUpload(n);
   } else if (p.TransferMode == kModeTransmitting) {
     StartDownload(n);
   }
+  if (p.Phase == kPhaseNotServed || p.Phase == kPhaseRefused) YieldFromRefusedName(n);
 }
 
 void DncServer::StartUpload(int16_t n) {
