@@ -33,4 +33,13 @@ inline WaitResult WaitForStartedProgramToEnd(ChildProcess& child, std::string& w
   return result;
 }
 
+// Waits for a program the test runs as a tool (a converter, a reader of
+// what the code under test wrote) to end, as long as it is at work; one that
+// hangs is killed, and `why` says what it was doing.
+inline WaitResult WaitForToolToEnd(ChildProcess& child, std::string& why) {
+  const WaitResult result = WaitForStartedProgramToEnd(child, why);
+  if (result.status != WaitStatus::kTimedOut) return result;
+  return WaitForProgram(child, 0, true);
+}
+
 }  // namespace korv::testing
