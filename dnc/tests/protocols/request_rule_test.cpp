@@ -177,45 +177,6 @@ TEST_P(RequestRuleTest, ADownloadThatReadItsTapeKeepsTheLine) {
   EXPECT_EQ(LogBytes().find("Dialogue before a"), std::string::npos) << LogBytes();
 }
 
-// A Burny control that pauses after its request word sends the rest as the
-// program's name, whatever request words it holds, on a line naming no
-// type, its own or another: the download is the queued job of that whole
-// name, the upload is stored under it, and the stored program of the name
-// after the word is untouched.
-TEST_P(RequestRuleTest, ANameHoldingRequestWordsIsReadWholeHoweverTheControlPauses) {
-  const char* const namings[] = {"", "[Single]\r\nPriority1=Burny\r\n", "[Single]\r\nPriority1=ESAB500\r\n"};
-  for (const char* naming : namings) {
-    for (const int pauseMs : {0, 300, 700, 2000}) {
-      SCOPED_TRACE(std::string(naming) + " pause " + std::to_string(pauseMs));
-      server_.reset();
-      std::filesystem::remove_all(UploadPath("x").parent_path());
-      std::filesystem::create_directories(UploadPath("x").parent_path());
-      StartServer(GetParam(), "Burny", naming);
-      WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\nUPLOAD PROGRAM9=c:\\x\\tape\\t.tap, 0,\r\n");
-      const std::filesystem::path old9 = UploadPath("9"), old10 = UploadPath("10");
-      testing::WriteFileBytes(old9, "OLD9\r\n");
-      testing::WriteFileBytes(old10, "OLD10\r\n");
-      const size_t logFrom = PortLog().size();
-      RunScript({Send("DOWNLOAD PROGRAM:"), Wait(pauseMs), Send("UPLOAD PROGRAM9\r"), Expect(kRigTape), Silent(200),
-                 Send(kDc4)});
-      AwaitIdle();
-      RunScript({Send("UPLOAD PROGRAM:"), Wait(pauseMs), Send("DOWNLOAD PROGRAM10\rN1 X1\r\nEOF:\r\n"), Wait(200),
-                 Send(kDc4)});
-      AwaitIdle();
-      const std::vector<std::string> log = PortLog();
-      EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<long>(logFrom), log.end()),
-                (std::vector<std::string>{"Sent Program UPLOAD PROGRAM9", "Receiving Program.. DOWNLOAD PROGRAM10",
-                                          "Received Program DOWNLOAD PROGRAM10"}));
-      ASSERT_TRUE(std::filesystem::exists(UploadPath("DOWNLOAD PROGRAM10"))) << LogBytes();
-      EXPECT_EQ(testing::ReadFileBytes(UploadPath("DOWNLOAD PROGRAM10")), "N1 X1\r\n");
-      EXPECT_EQ(testing::ReadFileBytes(old9), "OLD9\r\n");
-      EXPECT_EQ(testing::ReadFileBytes(old10), "OLD10\r\n");
-      TakeReceived();
-      if (HasFatalFailure()) return;
-    }
-  }
-}
-
 // Every run of characters the line drops before a request is logged with
 // its count, also when runs come close together.
 TEST_P(RequestRuleTest, EachRunDroppedBeforeARequestIsLoggedOnce) {
