@@ -194,8 +194,9 @@ TEST_F(QuietBoundaryTest, TheQuietARequestNeedsCountsFromItsFirstMillisecond) {
     QuietExactly(c.quietMs);
     TakeReceived();
     const size_t logFrom = PortLog().size();
-    RunScript({Send("DOWNLO"), Wait(100)});
-    EXPECT_EQ(TakeReceived(), c.served ? "" : "DOWNLO");
+    // The stray echoes a beginning it gets; one withheld from it is not
+    // echoed while the rest may come.
+    RunScript({Send("DOWNLO"), c.served ? Silent(1000) : Expect("DOWNLO")});
     RunScript({Send("AD PROGRAM:1234\r")});
     if (c.served) RunScript({Expect(kRigTape), Silent(200), Send(kDc4)});
     AwaitIdle();
@@ -254,7 +255,8 @@ TEST_P(RequestRuleTest, ANameTypedAfterAPauseIsEchoedAsItComes) {
   RunScript({Send("\r\n\r\n"), Expect(kMesserPrompt), Wait(800), Send("T")});
   const std::int64_t echoed = MsUntilReceived(1, 3000);
   EXPECT_GE(echoed, 0);
-  EXPECT_LT(echoed, 50);
+  // Withheld, it would wait two seconds.
+  EXPECT_LT(echoed, 500);
   EXPECT_EQ(TakeReceived(), "T");
   const bool paced = GetParam() == Link::kPaced;
   RunScript({Send("H 5\r"), Expect((paced ? "H 5" : "") + std::string("\r\n")), Expect(kRigTape),
@@ -292,10 +294,11 @@ TEST_P(RequestRuleTest, ADownloadThatReadItsTapeKeepsTheLine) {
 // whatever request word it begins with.
 TEST_F(QuietBoundaryTest, AnUploadLineTakenAndNotYetWrittenKeepsTheLine) {
   StartServer(Link::kSingle, "Burny");
-  RunScript({Send("UPLOAD PROGRAM:P1\r"), Wait(100)});
+  RunScript({Send("UPLOAD PROGRAM:P1\r")});
   PortRecord& p = server_->port(port_);
-  ASSERT_EQ(p.Phase, kPhaseReceiveLines);
+  ASSERT_TRUE(Await([&] { return p.Phase == kPhaseReceiveLines; }, 5000)) << LogBytes();
   ASSERT_EQ(p.Claim.state, ClaimState::kOnTrial);
+  // The dialogue has taken the program's first line and not written it yet.
   p.ReceivedText = "N1\r";
   RunScript({Wait(800), Send("TH 5\r\nEOF:\r\n"), Wait(200), Send(kDc4)});
   AwaitIdle();
