@@ -9,6 +9,7 @@
 #include "dnc/core/dnc_text.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/clock/clock.h"
+#include "platform/fs/drive_place.h"
 #include "platform/fs/whole_append.h"
 #include "platform/process/standard_error.h"
 #include "platform/text/c_locale.h"
@@ -209,7 +210,7 @@ void DncServer::TraceComms(int16_t port, int16_t direction, const std::string& t
 void DncServer::ClearTransactionLog() {
   if (std::optional<std::filesystem::path> host = ResolveProgramPath(LogFilePath())) {
     std::error_code ec;
-    std::filesystem::remove(*host, ec);
+    RemoveBeneathDrive(*host, ec);
   }
   state_.LastLogDate.clear();
   LogTransaction(-1, "**** Transaction/Error Log Cleared");

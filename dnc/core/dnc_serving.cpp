@@ -14,19 +14,20 @@
 #include "dnc/core/machine_types.h"
 #include "dnc/core/port_files.h"
 #include "dnc/core/tape_lines.h"
+#include "formshared/text_procedures.h"
 #include "jobqueue/store/job_entry.h"
 #include "jobqueue/store/program_path.h"
+#include "platform/forms/runtime/runtime_errors.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/drive_place.h"
 #include "platform/fs/file_identity.h"
-#include "platform/forms/runtime/runtime_errors.h"
 #include "platform/fs/path_name.h"
 #include "platform/fs/regular_file.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
-#include "formshared/text_procedures.h"
 
 namespace korv {
 
@@ -219,7 +220,7 @@ int16_t DncServer::GetProgram(std::string& programName, const std::string& queue
       return kProgramFileError;
     }
     std::error_code ec;
-    std::filesystem::remove(*output, ec);
+    RemoveBeneathDrive(*output, ec);
     // The tape the filter reads is the one sent.
     job.sentTape = IdentityOfFile(*tape);
     std::vector<std::string> args(words.begin() + 1, words.end());
@@ -544,7 +545,7 @@ void DncServer::CloseTransferFile(int16_t n) {
     ::close(file->temp.fd);
     file->temp.fd = -1;
     std::error_code ec;
-    std::filesystem::remove(file->temp.path, ec);
+    RemoveBeneathDrive(file->temp.path, ec);
   }
   port(n).FileNumber = kNoFile;
 }
