@@ -21,6 +21,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/drive_place.h"
+#include "platform/fs/refusal_reason.h"
 #include "platform/fs/file_identity.h"
 #include "platform/fs/path_name.h"
 #include "platform/fs/regular_file.h"
@@ -303,6 +304,15 @@ int16_t DncServer::OpenProgram(int16_t n, const std::string& openPath, const Job
   }
   if (!opened) {
     const int err = opened.error;
+    // A link, a pipe or a folder at the tape's name or a link off the drive
+    // on its way, or a tape of another user the group may not read: the
+    // log says what stands there and what to do.
+    if (host && (opened.notRegular || err == EACCES)) {
+      if (const std::string why = RefusalReason(*host); !why.empty()) {
+        LogGetProgramError(n, kErrPathFileAccess, host->string() + ": " + why, openPath);
+        return kProgramFileError;
+      }
+    }
     // A missing tape, a path that is none and a thing that is no file are
     // told by the caller's line; anything else (no descriptor left, also
     // while finding the path, no permission) by its own error.

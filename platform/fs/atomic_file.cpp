@@ -138,12 +138,12 @@ bool RefusedTarget(const std::filesystem::path& target, std::string* error) {
   const int looked = StatBeneathDrive(target, &st, LastLink::Keep);
   // A link on the way that leads off the drive.
   if (looked != 0 && errno == EXDEV) {
-    if (error) *error = target.string() + ": " + kLinkOrNotAFileCause;
+    if (error) *error = target.string() + ": " + LinkOrNotAFileCause(target);
     return true;
   }
   if (looked == 0 && !S_ISREG(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
-    if (error) *error = target.string() + ": " + kLinkOrNotAFileCause;
+    if (error) *error = target.string() + ": " + LinkOrNotAFileCause(target);
     return true;
   }
   if (!IsWriteProtected(target)) return false;

@@ -15,6 +15,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/drive_place.h"
 #include "platform/fs/new_file_rights.h"
+#include "platform/fs/refusal_reason.h"
 #include "platform/fs/side_file_name.h"
 
 namespace korv {
@@ -48,9 +49,14 @@ LockState RefuseOpen(const std::filesystem::path& lockPath, int err, bool creati
   // Never followed: a lock taken through a link would open, and lock, the
   // file it leads to, which another user may have chosen among this user's.
   if (err == ELOOP && !creating) {
-    return Refuse(error,
-                  "the lock file " + lockPath.string() + " is a link: remove it while no program uses the file");
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(lockPath, ec);
+    return Refuse(error, "the lock file " + lockPath.string() + " is a link" +
+                             (ec ? std::string() : " to " + target.string()) +
+                             ": remove it while no program uses the file");
   }
+  // A folder on its way is a link that leads off the drive.
+  if (err == EXDEV) return Refuse(error, "the lock file " + lockPath.string() + ": " + RefusalReason(lockPath));
   if (creating && (err == ENOENT || err == ENOTDIR)) {
     return Refuse(error,
                   "the lock file " + lockPath.string() + " cannot be made: its folder is not there (" + cause + ")");

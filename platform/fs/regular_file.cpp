@@ -9,6 +9,7 @@
 
 #include "platform/fs/drive_place.h"
 #include "platform/fs/new_file_rights.h"
+#include "platform/fs/refusal_reason.h"
 #include "platform/fs/write_protection.h"
 
 namespace korv {
@@ -25,8 +26,13 @@ bool IsLinkOrNotAFile(const std::filesystem::path& path) {
 }
 
 std::string WithLinkOrNotAFileLine(std::string text, const std::filesystem::path& path) {
-  if (IsLinkOrNotAFile(path)) text += std::string("\nIt is ") + kLinkOrNotAFileCause + ".";
+  if (const std::string said = RefusalSentence(path); !said.empty()) text += "\n" + said;
   return text;
+}
+
+std::string LinkOrNotAFileCause(const std::filesystem::path& path) {
+  const std::string reason = RefusalReason(path);
+  return reason.empty() ? std::string(kLinkOrNotAFileCause) : reason;
 }
 
 namespace {

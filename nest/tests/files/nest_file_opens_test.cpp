@@ -34,8 +34,7 @@ TEST_F(NestFileOpensTest, WhatIsNoFileToReadIsRefusedAtOnce) {
          EXPECT_EQ(ReadNestFile(nullptr, design_, files_), 0);
          return boxes_.boxes.empty() ? std::string() : boxes_.boxes.back().text;
        },
-       "Can't open file\nC:\\NEST\\USER\\PROD\\JOB1\\NEST\\EVERY.NST\nIt is a link or not a plain file: remove it, then "
-       "try again."},
+       "Can't open file\nC:\\NEST\\USER\\PROD\\JOB1\\NEST\\EVERY.NST\nIt is "},
       {"group", Folder("group") / "cluster.grp",
        [&] {
          Element* group = CreateGroupDefinition(design_, "c:", "job1", "cluster.grp", "", 0);
@@ -52,7 +51,11 @@ TEST_F(NestFileOpensTest, WhatIsNoFileToReadIsRefusedAtOnce) {
       errors_.clear();
       std::string answer;
       EXPECT_FALSE(WaitedOnPipe(o.file, [&] { answer = o.open(); }));
-      EXPECT_EQ(answer, o.answer);
+      // The nest's box goes on to say what stands there and what to do.
+      EXPECT_EQ(answer.rfind(o.answer, 0), 0u) << answer;
+      if (answer != o.answer) {
+        EXPECT_TRUE(answer.ends_with(": remove it, then try again.")) << answer;
+      }
     }
   }
 }
