@@ -27,6 +27,7 @@
 #include "nest/tests/files/nest_files_fixture.h"
 #include "platform/forms/runtime/job_line.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/drive_place.h"
 #include "platform/fs/file_lock.h"
 #include "platform/profile/profile.h"
 #include "platform/testing/shared_writers.h"
@@ -198,7 +199,9 @@ class SharedRightsTest : public NestFilesTest {
          [=](int round) {
            // Made anew: the file the design program's numbers left, in the
            // other spelling, goes first.
-           if (round == 1) fs::remove(counter);
+           // Removed beneath the drive, as the programs remove files.
+           std::error_code gone;
+           if (round == 1) RemoveBeneathDrive(counter, gone);
            JobQueueConfig config;
            config.rootDir = "\\nest";
            JobQueueStore store(config);
@@ -296,6 +299,17 @@ TEST_F(SharedRightsTest, ALinkOrAFolderWhereAWriterWritesIsRefusedAndNothingChan
       SCOPED_TRACE(writer.name + ", " + at.filename().string());
       EXPECT_EQ(RefusesWhatStandsAt(writer, at, Home()), "");
     }
+  }
+}
+
+// A link another user puts in place of any folder on the way to a file a
+// writer writes, locks or appends to: off the drive it is refused and what
+// lies there is left as it was; inside the drive it is followed.
+TEST_F(SharedRightsTest, ALinkOnTheWayIsFollowedOnlyInsideTheDrive) {
+  for (const SharedWriter& writer : Writers()) {
+    if (fs::is_directory(writer.made) || writer.made.filename() == "job2") continue;
+    SCOPED_TRACE(writer.name);
+    EXPECT_EQ(FollowsOnlyLinksInsideTheDrive(writer, install_.driveC(), Home()), "");
   }
 }
 
