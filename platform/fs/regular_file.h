@@ -16,7 +16,9 @@
 // place of a file would otherwise make this user's program write the file
 // the link leads to, one of this user's own. A file such an open makes
 // gets its rights from its folder (platform/fs/new_file_rights.h); one
-// that was there keeps its own. Folders on the way may be links.
+// that was there keeps its own. A file on a mapped drive is reached beneath
+// the drive's folder (platform/fs/drive_place.h): a link on the way, or a
+// link read at the name, is followed only while it stays on the drive.
 #include <cstdio>
 #include <filesystem>
 #include <string>
