@@ -136,6 +136,20 @@ ChildProcess& DesktopTest::Launch(const std::string& windowsDir, const std::stri
   return *programs_.back();
 }
 
+std::vector<pid_t> DesktopTest::RunningPrograms() {
+  std::vector<pid_t> running;
+  for (auto& program : programs_) {
+    if (program->Running()) running.push_back(program->Pid());
+  }
+  return running;
+}
+
+bool DesktopTest::WaitFor(const std::function<bool()>& condition) {
+  const testing::ProgramsWait end = testing::WaitWhileProgramsWork(condition, activity_, {.usualMs = kWindowWaitMs});
+  lastWaitEnd_ = testing::DescribeProgramsWait(end);
+  return end == testing::ProgramsWait::kMet;
+}
+
 TopWindow DesktopTest::WaitForWindow(const std::string& title, bool prefix) {
   auto found = WaitForValue<TopWindow>([&]() -> std::optional<TopWindow> {
     auto w = prefix ? FindWindowStartingWith(display(), title) : FindWindow(display(), title);
@@ -312,11 +326,18 @@ std::string DesktopTest::Diagnose() {
   std::string screen = output_ + "/screen-" + std::to_string(++screensTaken_) + ".png";
   GrabScreen(display(), {0, 0, session_->ScreenWidth(), session_->ScreenHeight()}).save(QString::fromStdString(screen));
   std::string text = "the screen: " + screen + "\n" + DescribeWindows(display());
+  if (!lastWaitEnd_.empty()) text += "\nthe last wait gave up: " + lastWaitEnd_ + "\n";
+  activity_.Look();
+  text += activity_.Describe();
   for (auto& program : programs_) {
     std::string output = program->Output();
     if (output.size() > 4000) output = "..." + output.substr(output.size() - 4000);
-    text += "\n--- program " + std::to_string(program->Pid()) + (program->Running() ? "" : " (ended)") + ":\n" +
-            output;
+    std::string state = " (running)";
+    if (!program->Running()) {
+      state = program->Signal() != 0 ? " (ended by signal " + std::to_string(program->Signal()) + ")"
+                                     : " (ended with exit code " + std::to_string(program->ExitCode()) + ")";
+    }
+    text += "\n--- program " + std::to_string(program->Pid()) + state + ", its output:\n" + output;
   }
   return text;
 }

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "desktop/child_process.h"
+#include "desktop/wait_for.h"
 #include "desktop/x_input.h"
 #include "desktop/x_session.h"
 #include "desktop/x_windows.h"
 #include "platform/testing/as_user.h"
+#include "platform/testing/program_activity.h"
 
 class QImage;
 
@@ -63,6 +65,27 @@ class DesktopTest : public ::testing::Test {
   ChildProcess& StartOnAs(const testing::OtherUser& user, const std::string& windowsDir, const std::string& program,
                           const std::vector<std::string>& arguments = {});
 
+  // Waits for `condition`, something the programs are to bring about:
+  // kWindowWaitMs, and on while they are still at work, up to minutes
+  // (testing::WaitWhileProgramsWork). A wait that gives up leaves why for
+  // Diagnose(): the programs idle, ended or still at work.
+  bool WaitFor(const std::function<bool()>& condition);
+  // Waits for `condition` `milliseconds` and no more: a short wait that
+  // lets the screen settle, or one that confirms something does not happen.
+  bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
+    return korv::desktop::WaitFor(condition, milliseconds);
+  }
+  template <typename T>
+  std::optional<T> WaitForValue(const std::function<std::optional<T>()>& probe) {
+    std::optional<T> value;
+    WaitFor([&] { return (value = probe()).has_value(); });
+    return value;
+  }
+  template <typename T>
+  std::optional<T> WaitForValue(const std::function<std::optional<T>()>& probe, int milliseconds) {
+    return korv::desktop::WaitForValue<T>(probe, milliseconds);
+  }
+
   // Waits for a managed, viewable window titled `title` (or whose title
   // starts with it when `prefix`); fails the test with the desktop's
   // windows and the programs' output when none comes.
@@ -102,7 +125,8 @@ class DesktopTest : public ::testing::Test {
   // window manager gives it the focus is lost. Fails the test and gives an
   // empty window when it does not.
   TopWindow StartWithKeys(const std::string& program, const std::string& mainTitle, bool prefix = true);
-  // What the desktop shows and what the programs said, for failure messages.
+  // What the desktop shows, what the programs said and what they are doing,
+  // and why the last wait for them gave up, for failure messages.
   std::string Diagnose();
 
   // Where control `id` of the dialog template `templateName` (in the
@@ -140,6 +164,8 @@ class DesktopTest : public ::testing::Test {
   // Waits until the active window is one `wanted` takes and the X server
   // sends the keys to it.
   bool WaitForKeysInActiveWindow(const std::function<bool(const TopWindow&)>& wanted);
+  // The programs started by this test that still run.
+  std::vector<pid_t> RunningPrograms();
   ChildProcess& Launch(const std::string& windowsDir, const std::string& program,
                        const std::vector<std::string>& arguments, long addressSpaceBytes, bool offscreen,
                        const testing::OtherUser* user = nullptr);
@@ -155,6 +181,8 @@ class DesktopTest : public ::testing::Test {
   // own first serial port.
   int serialLine_ = -1;
   int screensTaken_ = 0;
+  testing::ProgramActivity activity_{[this] { return RunningPrograms(); }};
+  std::string lastWaitEnd_;
 };
 
 }  // namespace korv::desktop

@@ -239,7 +239,7 @@ void PageRoadTest::In(const std::string& title) {
       clicked = true;
     }
     return false;
-  }, 2 * kWindowWaitMs);
+  });
   ASSERT_TRUE(found.has_value()) << "no window \"" << title << "\" came up\n" << Diagnose();
   ASSERT_TRUE(ready) << "no keys in " << title << "\n" << Diagnose();
   current_ = *found;

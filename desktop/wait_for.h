@@ -9,8 +9,9 @@
 
 namespace korv::desktop {
 
-// Deadlines are generous: programs built with sanitizers start slowly on a
-// busy machine, and a wait ends as soon as its condition holds.
+// What a program does at once on a machine that is not overloaded. A wait
+// for the programs goes on past it while they are still at work
+// (DesktopTest::WaitFor).
 inline constexpr int kWindowWaitMs = 20000;
 
 inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = kWindowWaitMs) {

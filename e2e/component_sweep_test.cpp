@@ -339,7 +339,7 @@ class ComponentSweep : public ::testing::Test {
         if (isTaken(set) || !Inside(set->set.lowerLeft, set->set.upperRight, outline)) continue;
         taken.push_back(set);
         // The hole set tool's pick, on a hole of the set.
-        EXPECT_EQ(PickComponentHoleSet(nullptr, design, component, set->set.first->setElem.position, tol), 1)
+        EXPECT_NE(PickComponentHoleSet(nullptr, design, component, set->set.first->setElem.position, tol).set, nullptr)
             << name;
       }
       session.Key(VK_ESCAPE);

@@ -148,12 +148,14 @@ TEST(JobQueueLock, EveryWriterRefusesALockFileItCannotUse) {
 }
 
 // Each writer holds the job queue file's lock for the queue file's own
-// step alone: under it, the file's flush and its folder's, nothing else.
-// The posts flush their tape before they take the lock and the tape's
-// folder once they have let it go (its rename stays under the lock, as it
-// decides which tape the jobs name). On a slow share every flush under the
+// step alone: under it, the file's flush, its rename into place and its
+// folder's flush, nothing else. The posts flush their tape before they take
+// the lock and the tape's folder once they have let it go; the tape's
+// rename stays under the lock, as it decides which tape the jobs name (two
+// posts of one tape, or a post and a delete, would otherwise leave a job
+// naming another program's tape). On a slow share every flush under the
 // lock keeps every other program of the site waiting.
-TEST(JobQueueLock, EveryWriterHoldsTheLockForTheQueueFilesOwnFlushesAlone) {
+TEST(JobQueueLock, EveryWriterHoldsTheLockForTheQueueFilesOwnStepAndTheTapesRename) {
   TempDir dir;
   for (const Writer& writer : Writers()) {
     SCOPED_TRACE(writer.name);
@@ -162,14 +164,14 @@ TEST(JobQueueLock, EveryWriterHoldsTheLockForTheQueueFilesOwnFlushesAlone) {
     std::filesystem::create_directories(TapeFolder(folder));
     const std::filesystem::path queueFile = folder / "jobqueue.dat";
     WriteFileBytes(queueFile, writer.queueBefore);
-    std::vector<WriteStep> flushedUnderTheLock;
-    std::vector<WriteStep> flushedOutside;
+    std::vector<WriteStep> underTheLock;
+    std::vector<WriteStep> outside;
     WriteFaultPlan plan;
     plan.watch = [&](WriteStep step) {
-      if (step != WriteStep::kSync && step != WriteStep::kSyncFolder) return;
+      if (step != WriteStep::kSync && step != WriteStep::kRename && step != WriteStep::kSyncFolder) return;
       FileLock probe;
       const bool held = probe.TryAcquire(queueFile) == LockState::kBusy;
-      (held ? flushedUnderTheLock : flushedOutside).push_back(step);
+      (held ? underTheLock : outside).push_back(step);
     };
     std::string said;
     {
@@ -177,10 +179,15 @@ TEST(JobQueueLock, EveryWriterHoldsTheLockForTheQueueFilesOwnFlushesAlone) {
       said = writer.write(folder, "00000002");
     }
     EXPECT_EQ(said, "written");
-    EXPECT_EQ(flushedUnderTheLock, (std::vector<WriteStep>{WriteStep::kSync, WriteStep::kSyncFolder}));
     if (&writer == &Writers().front()) {
-      EXPECT_EQ(flushedOutside, (std::vector<WriteStep>{WriteStep::kSync, WriteStep::kSyncFolder}))
+      EXPECT_EQ(underTheLock, (std::vector<WriteStep>{WriteStep::kSync, WriteStep::kRename, WriteStep::kSyncFolder,
+                                                      WriteStep::kRename}))
+          << "the queue file's steps, then the tape's rename";
+      EXPECT_EQ(outside, (std::vector<WriteStep>{WriteStep::kSync, WriteStep::kSyncFolder}))
           << "the tape's flush before the lock, its folder's after";
+    } else {
+      EXPECT_EQ(underTheLock, (std::vector<WriteStep>{WriteStep::kSync, WriteStep::kRename, WriteStep::kSyncFolder}));
+      EXPECT_EQ(outside, std::vector<WriteStep>{});
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "platform/binio/binio.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/drive_place.h"
+#include "platform/fs/new_file_rights.h"
 #include "platform/fs/regular_file.h"
 #include "platform/fs/write_faults.h"
 #include "tapedir/avl_records.h"
@@ -98,9 +99,10 @@ int OpenExistingJournal(const std::filesystem::path& path) {
 }
 
 // The journal file for writing, made when there is none. A journal made
-// here takes the key file's read and write permissions: it stays for the
-// next update, which may be another user's.
-int OpenJournalForWriting(const std::filesystem::path& path, uint32_t permissions, bool* created) {
+// here stays for the next update, which may be another user's: it gets the
+// rights its folder gives a new file, but never more than the key file's
+// own read and write rights, as it holds the key file's bytes.
+int OpenJournalForWriting(const std::filesystem::path& path, uint32_t keyFileRights, bool* created) {
   *created = false;
   int fd = OpenExistingJournal(path);
   if (fd >= 0 || errno != ENOENT) return fd;
@@ -108,7 +110,7 @@ int OpenJournalForWriting(const std::filesystem::path& path, uint32_t permission
   fd = OpenBeneathDrive(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   *created = true;
-  ::fchmod(fd, static_cast<mode_t>(permissions));
+  GiveNewFileItsRights(fd, path.parent_path(), static_cast<mode_t>(keyFileRights) | 0600);
   return fd;
 }
 

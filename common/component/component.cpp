@@ -201,20 +201,35 @@ int HasMinorProfiles(const Element* element) {
   return 0;
 }
 
-int PickComponentHoleSet(DrawSink* dc, DesignDatabase& design, Element* component, const Point& point,
-                         double pickTolerance) {
-  Element* set = nullptr;
-  for (Element* e = design.last; e != nullptr && set == nullptr; e = e->prev) {
-    if (e->kind != kSetKind) continue;
-    const SetData& s = e->set;
-    if (point.x >= s.lowerLeft.x - pickTolerance && point.x <= s.upperRight.x + pickTolerance &&
-        point.y >= s.lowerLeft.y - pickTolerance && point.y <= s.upperRight.y + pickTolerance) {
-      set = e;
+Element* FindNearestHoleSet(DesignDatabase& design, const Point& point, double pickTolerance) {
+  Element* nearest = nullptr;
+  double nearestDistance = HUGE_VAL;
+  for (Element* set = design.last; set != nullptr; set = set->prev) {
+    if (set->kind != kSetKind) continue;
+    for (const Element* hole = set->set.first; hole != nullptr; hole = hole->next) {
+      const SetElemData& h = hole->setElem;
+      if (h.excluded != 0 && set->set.showExcluded == 0) continue;
+      const double distance = std::hypot(point.x - h.position.x, point.y - h.position.y);
+      const bool onHole = point.x >= h.lowerLeft.x - pickTolerance && point.x <= h.upperRight.x + pickTolerance &&
+                          point.y >= h.lowerLeft.y - pickTolerance && point.y <= h.upperRight.y + pickTolerance;
+      // The latest set wins a tie: it is the one drawn on top.
+      if ((onHole || distance <= pickTolerance) && distance < nearestDistance) {
+        nearest = set;
+        nearestDistance = distance;
+      }
     }
   }
+  return nearest;
+}
+
+HoleSetPick PickComponentHoleSet(DrawSink* dc, DesignDatabase& design, Element* component, const Point& point,
+                                 double pickTolerance) {
+  // A set is picked by its hole nearest the pick, never by its extents:
+  // sets whose holes line up hold each other's holes in their extents.
+  Element* set = FindNearestHoleSet(design, point, pickTolerance);
   if (set == nullptr) {
     ShowStatusError(design, kErrorNoHoleSet);
-    return 0;
+    return {};
   }
   bool referred = false;
   for (Element* e = component->cmp.first; e != nullptr;) {
@@ -242,7 +257,7 @@ int PickComponentHoleSet(DrawSink* dc, DesignDatabase& design, Element* componen
   }
   if (dc != nullptr) dc->DrawElement(design, *component, kPenByState);
   design.modified = 1;
-  return 1;
+  return {set, referred};
 }
 
 void SetDrillingDatum(DrawSink* dc, DesignDatabase& design, Element* component, const Point& point) {

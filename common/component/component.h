@@ -38,10 +38,20 @@ int CountInstancesOf(const Element* container, const Element* instance);
 // a minor profile.
 int HasMinorProfiles(const Element* element);
 
-// Command 8390: adds the hole set under the point, or removes it when the
-// component refers to it already. 1 on success.
-int PickComponentHoleSet(DrawSink* dc, DesignDatabase& design, Element* component, const Point& point,
-                         double pickTolerance);
+// The hole set with the hole nearest the point, of those whose hole lies
+// within the tolerance of it (its centre, or its outline's box); null when
+// none does.
+Element* FindNearestHoleSet(DesignDatabase& design, const Point& point, double pickTolerance);
+// What a hole set pick did: the set, and whether it was taken out of the
+// component (else taken into it); no set when the pick met none.
+struct HoleSetPick {
+  Element* set = nullptr;
+  bool takenOut = false;
+};
+// Command 8390: adds the hole set whose hole is nearest the point, or
+// removes it when the component refers to it already.
+HoleSetPick PickComponentHoleSet(DrawSink* dc, DesignDatabase& design, Element* component, const Point& point,
+                                 double pickTolerance);
 // Command 8410: the drilling datum as an offset from the lower-left corner.
 void SetDrillingDatum(DrawSink* dc, DesignDatabase& design, Element* component, const Point& point);
 

@@ -222,6 +222,13 @@ const Element* FindSetHoleAt(const Element* set, const Point& at) {
   return nullptr;
 }
 
+std::string HoleSetPickText(const Element* set, bool takenOut) {
+  int drilled = 0;
+  for (const Element* h = set->set.first; h != nullptr; h = h->next) drilled += h->setElem.excluded == 0 ? 1 : 0;
+  return FormatC(takenOut ? kHoleSetTakenOutFormat : kHoleSetTakenFormat, DescribeHole(set->set.params).c_str(),
+                 drilled, drilled == 1 ? "hole" : "holes");
+}
+
 int CountSetHoles(const Element* set) {
   int n = 0;
   for (const Element* h = set->set.first; h != nullptr; h = h->next) ++n;

@@ -63,6 +63,13 @@ bool IsSameHolePlace(const Point& a, const Point& b);
 // The first hole of the set at that place, or null.
 const Element* FindSetHoleAt(const Element* set, const Point& at);
 
+// What a hole set pick did, for the status line: whether the set was taken
+// into the component or taken out, its holes in words (DescribeHole) and
+// how many of them are drilled.
+inline constexpr char kHoleSetTakenFormat[] = "Hole set taken: %s, %d %s.";
+inline constexpr char kHoleSetTakenOutFormat[] = "Hole set taken out: %s, %d %s.";
+std::string HoleSetPickText(const Element* set, bool takenOut);
+
 // Number of holes in the set's list.
 int CountSetHoles(const Element* set);
 // The hole at a 1-based index, or null.

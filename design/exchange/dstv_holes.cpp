@@ -42,7 +42,11 @@ std::string DstvImporter::HoleNotInPlate(const DstvFields& fields) const {
   if (type == 's' && header_.thickness > 0 && depth > header_.thickness + kCoincidenceTolerance) {
     return FormatC(kDstvCountersinkTooDeepFormat, depth, header_.thickness);
   }
-  const double across = std::min(header_.length, header_.width);
+  const bool outlined = outline_.HasOuter();
+  const Point& low = outline_.LowerLeft();
+  const Point& high = outline_.UpperRight();
+  const double across =
+      outlined ? std::min(high.x - low.x, high.y - low.y) : std::min(header_.length, header_.width);
   if (type == 's' && across > 0 && d + 2 * depth > across + kCoincidenceTolerance) {
     return FormatC(kDstvCountersinkTooWideFormat, d + 2 * depth, across);
   }
@@ -52,14 +56,51 @@ std::string DstvImporter::HoleNotInPlate(const DstvFields& fields) const {
       return kDstvSlotNoLength;
     }
   }
-  if (header_.length > 0 && header_.width > 0) {
-    const Point& p = current_;
+  const Point& p = current_;
+  if (outlined) {
+    if (!outline_.Holds(p, kCoincidenceTolerance)) {
+      return FormatC(kDstvHoleOffOutlineFormat, p.x, p.y, low.x, high.x, low.y, high.y);
+    }
+  } else if (header_.length > 0 && header_.width > 0) {
     if (p.x < -kCoincidenceTolerance || p.y < -kCoincidenceTolerance || p.x > header_.length + kCoincidenceTolerance ||
         p.y > header_.width + kCoincidenceTolerance) {
       return FormatC(kDstvHoleOffPlateFormat, p.x, p.y, header_.length, header_.width);
     }
   }
   return {};
+}
+
+void DstvImporter::TakeHoleLine(const DstvFields& fields, long line) {
+  current_ = {fields.values[0], fields.values[1]};
+  holeLine_ = line;
+  if (const std::string cannot = HoleNotInPlate(fields); !cannot.empty()) {
+    ReportDstvProblemAt(line, cannot.c_str());
+    return;
+  }
+  if (drilling_) {
+    ReadHole(fields);
+  } else {
+    DrawDstvHole(fields);
+  }
+}
+
+void DstvImporter::TakeHeldHoles() {
+  if (heldHoles_.empty()) return;
+  std::vector<HeldHole> held;
+  held.swap(heldHoles_);
+  // Each block's holes are said once it ends, as they are when read at once.
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    TakeHoleLine(held[i].fields, held[i].line);
+    if (i + 1 == held.size() || held[i + 1].block != held[i].block) ReportHolePlaces();
+  }
+}
+
+void DstvImporter::KeepContourInOutline(const Element* profile) {
+  if (block_ == kDstvOuter && !outline_.HasOuter()) {
+    outline_.SetOuter(ContourOfProfile(profile));
+  } else if (block_ == kDstvInner) {
+    outline_.AddOpening(ContourOfProfile(profile));
+  }
 }
 
 void DstvImporter::ReadHole(const DstvFields& fields) {
@@ -71,7 +112,7 @@ void DstvImporter::ReadHole(const DstvFields& fields) {
   // depth of its cone.
   const double depth = fields.values[3];
   if (depth < 0) {
-    ReportDstvProblem(kDstvValueOutOfRange);
+    ReportDstvProblemAt(holeLine_, kDstvValueOutOfRange);
     return;
   }
   const bool blind = depth > 0 && !(header_.thickness > 0 && depth >= header_.thickness);
@@ -95,7 +136,7 @@ void DstvImporter::ReadHole(const DstvFields& fields) {
     // cone of the standard 90 degrees as deep as the line says, so its
     // mouth is the bore widened by twice its depth.
     if (!(depth > 0)) {
-      ReportDstvProblem(kDstvCountersinkNoDepth);
+      ReportDstvProblemAt(holeLine_, kDstvCountersinkNoDepth);
       return;
     }
     p.holeKind = kRoundHole;
@@ -105,7 +146,7 @@ void DstvImporter::ReadHole(const DstvFields& fields) {
     p.hole.round.countersink = 1;
   } else if (type == ' ' && shape == 'l' && blind) {
     // A slot or rectangle is made through the plate or not at all.
-    ReportDstvProblem(kDstvBlindSlot);
+    ReportDstvProblemAt(holeLine_, kDstvBlindSlot);
     return;
   } else if (type == ' ' && shape == 'l' && std::fabs(fields.values[5]) <= kCoincidenceTolerance) {
     p.holeKind = kSlotHole;
@@ -124,7 +165,7 @@ void DstvImporter::ReadHole(const DstvFields& fields) {
     const double angle = DegreesToRadians(fields.values[6]);
     position = InFrame(current_, angle, fields.values[4] / 2.0, fields.values[5] / 2.0);
   } else {
-    ReportDstvProblem(kDstvUnknownDrilling);
+    ReportDstvProblemAt(holeLine_, kDstvUnknownDrilling);
     return;
   }
   AddDstvHoleToSet(p, position);
@@ -153,7 +194,7 @@ void DstvImporter::AddDstvHoleToSet(const HoleSetParams& params, const Point& po
                            : CreatePoint(design, position);
   Element* hole = AddSetHole(design, nullptr, set, 0, position, 0.0, source);
   // The drilling post names the file's line of a hole it cannot make.
-  if (hole != nullptr) hole->setElem.sourceLine = static_cast<std::int32_t>(std::min<long>(lineCount_, INT32_MAX));
+  if (hole != nullptr) hole->setElem.sourceLine = static_cast<std::int32_t>(std::min<long>(holeLine_, INT32_MAX));
   holeIndex_.AddHole(set, hole);
 }
 
@@ -251,7 +292,7 @@ void DstvImporter::DrawDstvHole(const DstvFields& fields) {
     CreatePoint(design, p);
     CreateCircle(design, p, r);
   } else {
-    ReportDstvProblem(kDstvUnknownDrilling);
+    ReportDstvProblemAt(holeLine_, kDstvUnknownDrilling);
   }
 }
 

@@ -59,6 +59,8 @@ int DstvImporter::Import(HWND owner, DesignDatabase& design) {
   }
   // A file that ends within its header has its fields checked all the same.
   if (headerOpen_ && goOn_) TakeDstvHeader();
+  // What was read before an abort stays, its held holes too.
+  TakeHeldHoles();
   ReportHolePlaces();
   progress_->Close();
   return 1;
@@ -125,6 +127,7 @@ int DstvImporter::ProcessDstvLine(const std::string& line) {
       EndDstvBlock();
       if (!goOn_) break;
       block_ = kDstvEnd;
+      TakeHeldHoles();
       if (!outerMet_) MakeDstvPlateOutline();
       break;
     case kDstvSaw:
@@ -133,6 +136,7 @@ int DstvImporter::ProcessDstvLine(const std::string& line) {
       break;
     default:
       if (classified.block == kDstvOuter) outerMet_ = true;
+      if (classified.block == kDstvHoles) ++holeBlocks_;
       if (classified.block == kDstvHoles && !drilling_) ReportDstvProblem(kDstvDrillingAsElements);
       EndDstvBlock();
       if (!goOn_) break;
@@ -237,7 +241,9 @@ void DstvImporter::EndDstvBlock() {
     }
     // Closed only where the last point meets the first exactly.
     CloseProfile(nullptr, *design_, profile_, &previous_, 0.0);
+    KeepContourInOutline(profile_);
     profile_ = nullptr;
+    if (outline_.HasOuter()) TakeHeldHoles();
   }
 }
 
@@ -361,17 +367,15 @@ void DstvImporter::ProcessDstvData(const std::string& line) {
   }
   const Point point{fields.values[0], fields.values[1]};
   if (block_ == kDstvHoles) {
-    current_ = point;
     // Said of the file's hole, whether it becomes a hole set or a drawing.
+    current_ = point;
     WarnHoleOffFrontView(fields);
-    if (const std::string cannot = HoleNotInPlate(fields); !cannot.empty()) {
-      ReportDstvProblem(cannot.c_str());
-      return;
-    }
-    if (drilling_) {
-      ReadHole(fields);
+    // A hole is judged by the plate's outline, which a file may draw after
+    // its holes.
+    if (outerMet_) {
+      TakeHoleLine(fields, lineCount_);
     } else {
-      DrawDstvHole(fields);
+      heldHoles_.push_back({fields, lineCount_, holeBlocks_});
     }
     return;
   }

@@ -18,6 +18,7 @@
 #include "design/exchange/dstv_hole_index.h"
 #include "design/exchange/dstv_lines.h"
 #include "design/exchange/importer.h"
+#include "common/profile/plate_outline.h"
 
 namespace korv {
 
@@ -54,6 +55,10 @@ inline constexpr char kDstvCountersinkTooWideFormat[] =
 inline constexpr char kDstvSlotNoLength[] = "Slot of zero or negative length. The item will be ignored.";
 inline constexpr char kDstvHoleOffPlateFormat[] =
     "Hole at X %g Y %g lies off the %g x %g mm plate. The item will be ignored.";
+// A plate whose outer contour is drawn: the hole, then the contour's
+// extents.
+inline constexpr char kDstvHoleOffOutlineFormat[] =
+    "Hole at X %g Y %g lies off the plate's outline (X %g to %g, Y %g to %g). The item will be ignored.";
 inline constexpr char kDstvTextFront[] = "Warning: Text can only be applied to the front view.";
 inline constexpr char kDstvShortText[] = "Insufficient marking data. The item will be ignored.";
 inline constexpr char kDstvMarkingFront[] = "Warning: Line marking can only be applied to the front view.";
@@ -119,10 +124,19 @@ class DstvImporter : public Importer {
   bool CheckView(DstvFields& fields);
   // Punch marks and countersinks belong on the front view.
   void WarnHoleOffFrontView(const DstvFields& fields);
-  // Why the hole line cannot be made in the header's plate (a countersink
-  // deeper or wider than the plate, a slot of no length, a hole off the
-  // plate); empty when it can, or when the header gives no plate.
+  // Why the hole line cannot be made in its plate (a countersink deeper or
+  // wider than the plate, a slot of no length, a hole off the plate);
+  // empty when it can. The plate is the outline the file draws, or where
+  // it draws none the header's rectangle; a file that gives neither takes
+  // every place.
   std::string HoleNotInPlate(const DstvFields& fields) const;
+  // A hole line read at `line`: checked against the plate, then made.
+  void TakeHoleLine(const DstvFields& fields, long line);
+  // Holes read before the outer contour are judged once it is drawn, or
+  // at the end by the header's rectangle.
+  void TakeHeldHoles();
+  // Keeps a closed contour as the plate's outline or an opening in it.
+  void KeepContourInOutline(const Element* profile);
   void ReadHole(const DstvFields& fields);
   void AddDstvHoleToSet(const HoleSetParams& params, const Point& position);
   void DrawDstvHole(const DstvFields& fields);
@@ -161,6 +175,15 @@ class DstvImporter : public Importer {
   Point current_{};
   Element* profile_ = nullptr;  // the contour being read
   bool outerMet_ = false;
+  PlateOutline outline_;  // the plate the contours draw
+  struct HeldHole {
+    DstvFields fields;
+    long line = 0;
+    int block = 0;  // which BO block of the file
+  };
+  std::vector<HeldHole> heldHoles_;
+  int holeBlocks_ = 0;  // BO blocks met
+  long holeLine_ = 0;  // the file's line of the hole being made
   DstvHoleIndex holeIndex_;  // the hole sets this import made, and their holes
   // Places where the file gave one hole more than once (how many times),
   // and holes of two diameters at one place, until they are said.

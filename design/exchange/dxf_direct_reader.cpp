@@ -117,8 +117,10 @@ bool DxfImporter::ProcessDirectPair() {
       // The header comes before any entity: everything the drawing makes
       // is converted from its units to millimetres.
       s.insunits = pair.Short();
+      s.insunitsGiven = true;
       s.build.Transforms().SetUnitScale(DxfMillimetresPerUnit(s.insunits));
     }
+    if (pair.code == 70 && s.headerVariable == "$MEASUREMENT") s.measurement = pair.Short();
     return true;
   }
   if (pair.code == 2) {

@@ -34,8 +34,9 @@ inline constexpr char kDxfSelfInsertFormat[] =
 inline constexpr char kDxfNestedTooDeepFormat[] =
     "Block \"%s\" is nested too deeply.\nIts inner copies are left out; the rest of the file is imported.";
 // After an import that left entities out, laid 3D ones flat, read a drawing
-// in other units or cut lines short: the list of what was left out, what
-// was laid flat, the units and the lines.
+// in other units or one marked imperial in millimetres, or cut lines short:
+// the list of what was left out, what was laid flat, the units and the
+// lines.
 inline constexpr char kDxfLeftOutFormat[] = "Not imported: %s.";
 // After 3D lines or polylines were left out: how to bring them in.
 inline constexpr char kDxfFlattenText[] =
@@ -45,6 +46,12 @@ inline constexpr char kDxfFlattenText[] =
 inline constexpr char kDxfLaidFlatFormat[] = "Laid flat: %s.";
 // The drawing's units and the factor its sizes were multiplied by.
 inline constexpr char kDxfUnitsFormat[] = "The drawing's units are %s: its sizes were converted to millimetres (times %s).";
+// A drawing that names no unit but marks itself imperial: its numbers are
+// taken as millimetres all the same, and a part drawn in inches comes in
+// 25.4 times small unless the user looks. The %s says what its $INSUNITS
+// was: "names no $INSUNITS" or "gives $INSUNITS 0, no unit".
+inline constexpr char kDxfImperialUnitlessFormat[] =
+    "The drawing was read in millimetres: its header %s; its $MEASUREMENT 0 marks it imperial - check its size.";
 // Lines of values the import uses (geometry, layer and block names, texts
 // it makes) longer than the reader takes, their rest dropped: "Read in
 // part: 1 line longer than 256 characters (line 40)."

@@ -81,6 +81,8 @@ class DxfLeftOut {
   double highestLaidFlat_ = 0.0;
 };
 
+// The $INSUNITS code of millimetres.
+inline constexpr int kDxfMillimetres = 4;
 // The units a drawing's $INSUNITS names, or null for millimetres, for
 // unitless drawings and for numbers the header variable does not define.
 const char* DxfUnitsName(int insunits);

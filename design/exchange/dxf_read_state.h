@@ -58,6 +58,8 @@ struct DxfReadState {
   bool sawSection = false;
   std::string headerVariable;
   int insunits = 0;  // $INSUNITS; 0 when the header does not say
+  bool insunitsGiven = false;  // the header names $INSUNITS, whatever its value
+  int measurement = 1;  // $MEASUREMENT: 0 imperial, 1 metric (also when the header does not say)
 
   // Block objects.
   bool inBlocks = false;

@@ -242,6 +242,11 @@ std::string DxfImporter::DescribeLeftOut() const {
   if (const char* units = DxfUnitsName(read_->insunits)) {
     if (!text.empty()) text += "\n";
     text += FormatC(kDxfUnitsFormat, units, FormatC("%.10g", DxfMillimetresPerUnit(read_->insunits)).c_str());
+  } else if (read_->insunits != kDxfMillimetres && read_->measurement == 0) {
+    if (!text.empty()) text += "\n";
+    const std::string given = read_->insunitsGiven ? FormatC("gives $INSUNITS %d, no unit", read_->insunits)
+                                                   : std::string("names no $INSUNITS");
+    text += FormatC(kDxfImperialUnitlessFormat, given.c_str());
   }
   if (!read_->cutLines.Empty()) {
     if (!text.empty()) text += "\n";

@@ -54,6 +54,9 @@ struct ToolState {
   double rememberedRadius = 10.0;
   double typedValue = 0.0;
   RadiusDialogState radiusDialog;
+  // What the last click of a tool did, shown on the status line in place
+  // of the step's prompt until the next click.
+  std::string clickNote;
 };
 
 // The design program's shell: the shared CAD shell with the open

@@ -89,6 +89,10 @@ void SelectionDown(HWND window, WindowDc& dc, DesignDatabase& design, const Poin
 Point ToWorld(int x, int y) { return ScreenToWorld(PixelPoint{x, y}); }
 
 void ShowStepPrompt() {
+  if (!Tool().clickNote.empty()) {
+    ShowStatusText(Tool().clickNote.c_str());
+    return;
+  }
   const int command = CurrentCommand();
   ShowPrompt(static_cast<unsigned>(command == 0 ? 0 : command + 5 * (CommandStep() + 1)));
 }
@@ -100,6 +104,7 @@ void HandleLeftButtonDown(HWND window, bool doubleClick, int x, int y, unsigned 
   SetCapture(window);
   RestoreRubberBand(1, 0);
   t.buttonDown = true;
+  t.clickNote.clear();
   ShowError(0);
   Point p{};
   if (Snaps().snapMode != kSnapKeyboard) p = ToWorld(x, y);

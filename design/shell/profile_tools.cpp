@@ -8,6 +8,7 @@
 #include "common/frame/pick/pick.h"
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
+#include "common/holes/hole_set.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
 #include "common/profile/profile.h"
@@ -173,8 +174,12 @@ bool RunProfileTool(Click& c, int command) {
     case kCommandComponentMinor: MinorProfileTool(c, kRoleMinor); return true;
     case kCommandLineMarking: MinorProfileTool(c, kRoleLineMarked); return true;
     case kCommandHoleSet:
-      if (Element* component = GetFirstActive(c.design, kComponentKind))
-        PickComponentHoleSet(dc, c.design, component, c.point, Tolerance());
+      if (Element* component = GetFirstActive(c.design, kComponentKind)) {
+        // The shop is told which set a pick took or took out: sets whose
+        // holes lie close look alike on the screen.
+        const HoleSetPick pick = PickComponentHoleSet(dc, c.design, component, c.point, Tolerance());
+        if (pick.set != nullptr) Tool().clickNote = HoleSetPickText(pick.set, pick.takenOut);
+      }
       return true;
     case kCommandDrillingDatum: DatumTool(c); return true;
     case kCommandName: NameTool(c); return true;

@@ -2,10 +2,12 @@
 // Close button gives the main window back, so the next click opens the next
 // editor; a question answered No gives the focus back to the button that
 // asked it; a listing printed through the print dialog; nesting options it
-// saves while the CAD programs run outlast their exit.
+// saves while the CAD programs run outlast their exit; a new folder of a
+// thickness the process table has no row for is told so.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "desktop/wait_for.h"
 #include "platform/testing/pdf_pages.h"
 #include "platform/testing/test_files.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv::desktop {
 namespace {
@@ -222,6 +225,59 @@ TEST_F(SystemManagerTest, ProcessOpensTheProcessDefaults) {
   TopWindow process = WaitForWindow(kProcessTitle, true);
   ASSERT_NE(process.id, 0u);
   ExpectScreenMatches(process, "quennet_process_defaults");
+}
+
+// A new folder of 6 mm plate on a new site, whose process table has rows
+// for 10 and 20 mm only, made by the keys of docs/first-part.md: before its
+// list shows, a box says that the process has no row for 6 mm, that the
+// list will hold 10 mm, and how to add the row (the text on the reference
+// screen). Its list, saved, holds 10 mm.
+TEST_F(SystemManagerTest, ANewFolderOfAThicknessWithoutARowIsToldBeforeItsListShows) {
+  namespace fs = std::filesystem;
+  constexpr const char* kCreateTitle = "Create Korvaline Directory";
+  constexpr const char* kNoRowTitle = "Thickness Not in Process Table";
+  constexpr const char* kSaveQuestion = "Save Material List file";
+  TopWindow main = StartWithKeys("quennet", kMainTitle, false);
+  ASSERT_NE(main.id, 0u);
+  for (const char* key : {"Tab", "Tab", "Tab", "Tab", "Down", "Tab", "Down", "Return"}) input().Key(key);
+  ASSERT_NE(WaitForWindow(kCreateTitle).id, 0u);
+  ASSERT_TRUE(WaitForActive(kCreateTitle)) << Diagnose();
+  input().Type("order6");
+  input().Key("Return");
+  ASSERT_TRUE(WaitForKeysInWindowStartingWith("Enter Thickness")) << Diagnose();
+  input().Type("6");
+  input().Key("Return");
+  TopWindow box = WaitForWindow(kNoRowTitle);
+  ASSERT_NE(box.id, 0u);
+  ExpectScreenMatches(box, "quennet_thickness_without_row");
+  ASSERT_TRUE(WaitForActive(kNoRowTitle)) << Diagnose();
+  input().Key("Return");
+  ASSERT_TRUE(WaitForKeysInWindowStartingWith("Edit ")) << Diagnose();
+  input().Key("alt+c");
+  ASSERT_NE(WaitForWindow(kSaveQuestion).id, 0u);
+  ASSERT_TRUE(WaitForActive(kSaveQuestion)) << Diagnose();
+  input().Key("Return");
+
+  // The folder and its list, in whatever case the program wrote them.
+  const auto list = [&]() -> std::optional<fs::path> {
+    const auto named = [](const fs::path& folder, const std::string& name) -> std::optional<fs::path> {
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (LowerAscii(entry.path().filename().string()) == name) return entry.path();
+      }
+      return std::nullopt;
+    };
+    const auto folder = named(fs::path(DriveC()) / "nest" / "user" / "prod", "order6");
+    return folder ? named(*folder, "material.dat") : std::nullopt;
+  };
+  std::string saved;
+  EXPECT_TRUE(WaitFor([&] {
+    const auto file = list();
+    saved = file ? korv::testing::ReadFileBytes(*file) : std::string();
+    return saved.find("Thickness=") != std::string::npos;
+  })) << Diagnose();
+  EXPECT_NE(saved.find("Thickness=10mm\r\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Thickness=6mm"), std::string::npos) << saved;
 }
 
 }  // namespace

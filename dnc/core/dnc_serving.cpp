@@ -532,7 +532,14 @@ void DncServer::FinishUpload(int16_t n) {
   if (p.TransferMode == kModeReceiving) {
     const PortFile* file = files_[static_cast<size_t>(n)].get();
     std::string why;
-    if (file && file->upload && !StoreUploadFile(n, &why)) {
+    // An upload that brought no program line stores nothing: an empty file
+    // over a program of that name would lose the shop's work.
+    if (file && file->upload && !file->failed && file->linesWritten == 0) {
+      const bool kept = FileExists(UploadDestination(n));
+      CloseTransferFile(n);
+      LogTransaction(n, "Nothing Stored, No Program Line Received.. " + p.ProgramName +
+                            (kept ? ", the Stored Program Stays" : ""));
+    } else if (file && file->upload && !StoreUploadFile(n, &why)) {
       // Nothing is stored and the machine is told, as for an upload that
       // could not be opened.
       FailUpload(n, why);

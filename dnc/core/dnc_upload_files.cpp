@@ -68,6 +68,11 @@ void DncServer::ReportUploadTimeout(int16_t n) {
     return;
   }
   const long lines = file->linesWritten;
+  // Without a line nothing is stored, which the upload's end logs.
+  if (lines == 0) {
+    ReportPortTimeout(n);
+    return;
+  }
   ReportPortTimeout(n, ", storing the " + std::to_string(lines) + (lines == 1 ? " line" : " lines") + " received");
 }
 

@@ -1,5 +1,6 @@
 #include "jobqueue/store/job_queue_store.h"
 
+#include <cerrno>
 #include <optional>
 #include <system_error>
 
@@ -8,6 +9,7 @@
 #include "platform/forms/runtime/transaction_log.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/drive_place.h"
+#include "platform/fs/write_faults.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
@@ -277,6 +279,10 @@ JobDeletion DeleteQueuedJob(JobQueueStore& store, std::string_view jobName, std:
   // go: a post that queues the tape again waits for it.
   step.afterWrite = [&] {
     if (!tapeHost) return;
+    if (!WriteStepProceeds(WriteStep::kRemove)) {
+      done.tapeError = std::generic_category().message(errno);
+      return;
+    }
     std::error_code ec;
     if (RemoveBeneathDrive(*tapeHost, ec)) {
       done.tape = JobDeletion::Tape::kDeleted;

@@ -10,6 +10,7 @@
 
 #include "platform/forms/form.h"
 #include "platform/forms/forms_state.h"
+#include "platform/fs/new_file_rights.h"
 #include "platform/fs/regular_file.h"
 #include "platform/fs/windows_dir.h"
 
@@ -43,8 +44,7 @@ std::string RecordText() {
 bool OpenOwnRecord() {
   OwnRecord& own = Own();
   if (own.fd >= 0) return true;
-  std::error_code ec;
-  std::filesystem::create_directories(RecordFolder(), ec);
+  MakeFolders(RecordFolder());
   own.path = RecordFolder() / (FormsRt().app.ExeName + "." + std::to_string(getpid()) + kRecordSuffix);
   // The record is locked under a name no reader looks at and only then
   // renamed into place: a reader finding an unlocked record removes it as

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -103,18 +102,6 @@ int MakeLockFile(const std::filesystem::path& lockPath) {
   return -1;
 }
 
-// When the lock was last taken, as the lock file's time of change: its
-// taker sets it, so a waiter that sees it change knows the lock changed
-// hands. Nothing is written into the file. A lock file this user may only
-// read keeps its time.
-std::int64_t TakenAtNs(int fd) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return 0;
-  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
-void MarkTaken(int fd) { ::futimens(fd, nullptr); }
-
 }  // namespace
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
@@ -130,8 +117,7 @@ std::filesystem::path FileLock::LockPathFor(const std::filesystem::path& shared)
   return shared.parent_path() / SideFileName(shared, ".lock");
 }
 
-LockState FileLock::Take(const std::filesystem::path& shared, bool wait, std::string* error,
-                         std::int64_t* takenAtNs) {
+LockState FileLock::Take(const std::filesystem::path& shared, bool wait, std::string* error) {
   Release();
   const std::filesystem::path lockPath = LockPathFor(shared);
   int fd = -1;
@@ -162,16 +148,14 @@ LockState FileLock::Take(const std::filesystem::path& shared, bool wait, std::st
   if (rc != 0) {
     const int err = errno;
     if (err == EWOULDBLOCK) {
-      if (takenAtNs) *takenAtNs = TakenAtNs(fd);
       ::close(fd);
-      if (error) *error = "file is busy: " + shared.string();
+      if (error) *error = "the file " + shared.string() + " is in use by another program";
       return LockState::kBusy;
     }
     ::close(fd);
     return Refuse(error, "the lock file " + lockPath.string() + " cannot be locked (" + std::strerror(err) +
                              "): " + Remedy(lockPath));
   }
-  MarkTaken(fd);
   fd_ = fd;
   return LockState::kAcquired;
 }
@@ -184,16 +168,17 @@ LockState FileLock::TryAcquire(const std::filesystem::path& shared, std::string*
 }
 
 LockState WaitWhileBusy(int timeoutMs, const std::function<LockState()>& attempt,
-                        const std::function<void()>& whileWaiting, const std::function<bool()>& movedOn) {
-  // The clock counts whole milliseconds: the wait gives up once the count
-  // has passed the deadline, not reached it, so it never gives up before
-  // the whole time every shared file is promised (reached, as much as a
-  // millisecond of it could still be to come).
-  std::int64_t deadline = RealSteadyMs() + timeoutMs;
+                        const std::function<void()>& whileWaiting) {
+  // The deadline is set once, from the wait's start: however many programs
+  // take the lock in turn meanwhile, the waiter gives up on time. The clock
+  // counts whole milliseconds: the wait gives up once the count has passed
+  // the deadline, not reached it, so it never gives up before the whole
+  // time every shared file is promised (reached, as much as a millisecond
+  // of it could still be to come).
+  const std::int64_t deadline = RealSteadyMs() + timeoutMs;
   for (;;) {
     const LockState state = attempt();
     if (state != LockState::kBusy) return state;
-    if (movedOn && movedOn()) deadline = RealSteadyMs() + timeoutMs;
     if (RealSteadyMs() > deadline) return state;
     if (whileWaiting) whileWaiting();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -202,18 +187,7 @@ LockState WaitWhileBusy(int timeoutMs, const std::function<LockState()>& attempt
 
 LockState FileLock::AcquireWithin(const std::filesystem::path& shared, int timeoutMs,
                                   const std::function<void()>& whileWaiting, std::string* error) {
-  // Programs that each hold the lock a moment, one after another, are no
-  // program that hangs holding it: each time the lock is seen to have
-  // changed hands, the wait starts again.
-  std::int64_t takenAt = 0;
-  std::optional<std::int64_t> seen;
-  return WaitWhileBusy(
-      timeoutMs, [&] { return Take(shared, false, error, &takenAt); }, whileWaiting,
-      [&] {
-        const bool moved = seen && *seen != takenAt;
-        seen = takenAt;
-        return moved;
-      });
+  return WaitWhileBusy(timeoutMs, [&] { return Take(shared, false, error); }, whileWaiting);
 }
 
 void FileLock::Release() {

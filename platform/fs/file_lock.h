@@ -3,7 +3,6 @@
 // queue, counters, tables, settings). The lock is held on a hidden lock file
 // beside the shared file, because the shared file itself is replaced by
 // rename and a lock on its old inode would protect nothing.
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,13 +24,12 @@ inline constexpr int kSharedFileLockWaitMs = 5000;
 
 // The one wait for what another program holds: tries `attempt` until it
 // answers other than busy or `timeoutMs` have passed (then busy), calling
-// `whileWaiting` (when given) between tries. `movedOn` (when given) is
-// asked after each busy try whether what is held changed hands since the
-// last one: then the `timeoutMs` start again, as the holders are at work.
-// The time is the host's, which a test clock does not stop.
+// `whileWaiting` (when given) between tries. The `timeoutMs` count from
+// the wait's start, whoever holds what meanwhile: a stream of programs
+// taking it in turn keeps no waiter longer than one program holding it
+// all that time. The time is the host's, which a test clock does not stop.
 LockState WaitWhileBusy(int timeoutMs, const std::function<LockState()>& attempt,
-                        const std::function<void()>& whileWaiting = {},
-                        const std::function<bool()>& movedOn = {});
+                        const std::function<void()>& whileWaiting = {});
 
 class FileLock {
  public:
@@ -55,16 +53,15 @@ class FileLock {
   [[nodiscard]] bool Acquire(const std::filesystem::path& shared, std::string* error = nullptr);
   // Takes the lock only when nobody holds it.
   [[nodiscard]] LockState TryAcquire(const std::filesystem::path& shared, std::string* error = nullptr);
-  // Tries until the lock is ours or one program has held it for
-  // `timeoutMs` (kBusy), calling `whileWaiting` (when given) between tries
-  // so a caller can keep its windows alive; gives up at once when the lock
-  // file cannot be created. A program that hangs while holding a lock must
-  // not hang every other program on the site, so the shared files are
-  // locked this way: this is the one lock every writer of a shared file
-  // takes, for kSharedFileLockWaitMs. Programs queued for the lock, each
-  // holding it a moment, are waited for however many they are: each time
-  // the lock changes hands (its taker sets the lock file's time), the wait
-  // starts again.
+  // Tries until the lock is ours or `timeoutMs` have passed since the
+  // first try (kBusy, the error saying the file is in use), calling
+  // `whileWaiting` (when given) between tries so a caller can keep its
+  // windows alive; gives up at once when the lock file cannot be created.
+  // A program that hangs while holding a lock must not hang every other
+  // program on the site, so the shared files are locked this way: this is
+  // the one lock every writer of a shared file takes, for
+  // kSharedFileLockWaitMs, whether one program holds the lock all that time
+  // or many take it in turn.
   [[nodiscard]] LockState AcquireWithin(const std::filesystem::path& shared, int timeoutMs,
                           const std::function<void()>& whileWaiting = {}, std::string* error = nullptr);
   void Release();
@@ -73,10 +70,7 @@ class FileLock {
   static std::filesystem::path LockPathFor(const std::filesystem::path& shared);
 
  private:
-  // `takenAtNs`, when busy: when the lock was last taken (the lock file's
-  // time).
-  LockState Take(const std::filesystem::path& shared, bool wait, std::string* error,
-                 std::int64_t* takenAtNs = nullptr);
+  LockState Take(const std::filesystem::path& shared, bool wait, std::string* error);
   int fd_ = -1;
 };
 

@@ -19,6 +19,7 @@ const char* WriteStepName(WriteStep step) {
     case WriteStep::kClose: return "close";
     case WriteStep::kRename: return "rename";
     case WriteStep::kSyncFolder: return "sync folder";
+    case WriteStep::kRemove: return "remove";
   }
   return "?";
 }
@@ -41,6 +42,7 @@ bool WriteStepProceeds(WriteStep step) {
 
 ssize_t WriteToDrive(int fd, const void* data, std::size_t size) {
   WriteFaultPlan* plan = installedPlan;
+  if (plan && plan->watchDriveWrite) plan->watchDriveWrite();
   if (!plan || !plan->freeBytes) return ::write(fd, data, size);
   if (size > 0 && *plan->freeBytes == 0) {
     errno = ENOSPC;
@@ -53,6 +55,7 @@ ssize_t WriteToDrive(int fd, const void* data, std::size_t size) {
 
 ssize_t PwriteToDrive(int fd, const void* data, std::size_t size, off_t offset) {
   WriteFaultPlan* plan = installedPlan;
+  if (plan && plan->watchDriveWrite) plan->watchDriveWrite();
   if (!plan || !plan->freeBytes) return ::pwrite(fd, data, size, offset);
   if (size > 0 && *plan->freeBytes == 0) {
     errno = ENOSPC;

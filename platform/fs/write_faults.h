@@ -1,7 +1,8 @@
 #pragma once
 // Fault injection for the steps of a file write, for tests only. Every step
 // of the atomic write path (create the temporary file, write, flush, close,
-// rename, flush the folder) asks WriteStepProceeds first. Nothing is
+// rename, flush the folder), and the removal of a tape that goes with its
+// job, asks WriteStepProceeds first. Nothing is
 // installed in a program, so the question costs one pointer test and the
 // answer is always yes. A test installs a plan to count the steps of an
 // operation, to make its Nth step fail with a chosen errno (a full disk, an
@@ -22,7 +23,7 @@
 
 namespace korv {
 
-enum class WriteStep { kCreate, kWrite, kSync, kClose, kRename, kSyncFolder };
+enum class WriteStep { kCreate, kWrite, kSync, kClose, kRename, kSyncFolder, kRemove };
 
 const char* WriteStepName(WriteStep step);
 
@@ -43,6 +44,9 @@ struct WriteFaultPlan {
   int folderFlushMs = 0;
   // Called with every step as it is asked about, before the plan acts on it.
   std::function<void(WriteStep)> watch;
+  // Called before every write onto the drive (WriteToDrive, PwriteToDrive),
+  // to see what holds while the bytes go down (whose lock is held).
+  std::function<void()> watchDriveWrite;
 };
 
 // True when `step` may go ahead. False, with errno set to the plan's errno,

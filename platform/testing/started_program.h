@@ -3,7 +3,10 @@
 // programs link the process layer already.
 #include <signal.h>
 
+#include <string>
+
 #include "platform/process/process.h"
+#include "platform/testing/program_activity.h"
 
 namespace korv::testing {
 
@@ -15,6 +18,19 @@ inline void EndStartedProgram(ChildProcess& child, int signal) {
   if (!child.running()) return;
   ::kill(child.pid, signal);
   WaitForProgram(child, 10000, true);
+}
+
+// Waits for the program to end its own way (after a signal it takes, or
+// Close): as long as it is still at work (program_activity.h). A program
+// that hangs is left running with kTimedOut, and `why` says what it was
+// doing.
+inline WaitResult WaitForStartedProgramToEnd(ChildProcess& child, std::string& why) {
+  WaitResult result;
+  why = WaitForProgramTo(child.pid, [&] {
+    result = WaitForProgram(child, 0, false);
+    return result.status != WaitStatus::kTimedOut;
+  });
+  return result;
 }
 
 }  // namespace korv::testing

@@ -13,6 +13,7 @@
 #include "platform/fs/find_file.h"
 #include "platform/text/ansi_case.h"
 #include "sysman/core/thickness_prompt.h"
+#include "sysman/core/thickness_rows.h"
 
 namespace korv {
 namespace {
@@ -190,6 +191,9 @@ void FrmEditMaterialList::Start() {
       CentreForm(prompt);
       prompt.Show(kModal);
       if (prompt.Loaded()) prompt.Unload();
+      // Ok in the prompt marks the list changed; its close box leaves the
+      // list as loaded, with no thickness typed to tell of.
+      if (app_.MaterialListChanged) TellThicknessWithoutRow();
     } else if (FolderHasFile(app_.MaterialDirPath, DataFolder::Nest) ||
                FolderHasFile(app_.MaterialDirPath, DataFolder::Comp)) {
       deleteAllowed_ = false;
@@ -261,19 +265,13 @@ void FrmEditMaterialList::FillGrid() {
   for (int c = 1; c <= 3; ++c) g.SetColWidth(c, std::round((g.Width() + 500) / 4));
   const char* headers[] = {"Index", "Material Type Code", "Process Name", "Thickness (mm)"};
   for (int c = 0; c < 4; ++c) g.SetTextMatrix(0, c, headers[c]);
-  const auto& processes = app_.materialList.processes;
   for (int i = 1; i <= Count(); ++i) {
     tables::MaterialRecord& m = Materials()[static_cast<std::size_t>(i - 1)];
     m.TypeCode = Cleaned(m.TypeCode);
     m.ProcessName = Cleaned(m.ProcessName);
     if (ThicknessShown()) {
-      const std::string wanted = Matchable(m.ProcessName);
-      for (const tables::ProcessSummary& p : processes) {
-        if (Matchable(p.Name) != wanted) continue;
-        if (m.Thickness > p.MaxThickness) m.Thickness = p.MaxThickness;
-        if (m.Thickness < p.MinThickness) m.Thickness = p.MinThickness;
-        break;
-      }
+      const tables::ProcessSummary* p = FindListedProcess(app_.materialList.processes, m.ProcessName);
+      if (p != nullptr) m.Thickness = ThicknessWithinRows(m.Thickness, *p);
     }
     g.AddItem(RowText(i, m), i);
   }
@@ -345,21 +343,21 @@ void FrmEditMaterialList::ClampMaterialThickness() {
   const int row = grdMaterialList.Row();
   if (row < 1 || row > Count()) return;
   tables::MaterialRecord& m = Materials()[static_cast<std::size_t>(row - 1)];
-  const std::string wanted = Matchable(m.ProcessName);
-  for (const tables::ProcessSummary& p : app_.materialList.processes) {
-    if (Matchable(p.Name) != wanted) continue;
-    float t = m.Thickness;
-    if (t < p.MinThickness) {
-      t = p.MinThickness;
-    } else if (t > p.MaxThickness) {
-      t = p.MaxThickness;
-    }
-    const std::string text = ThicknessText(t);
-    txtSpinText.SetText(text);
-    grdMaterialList.SetText(text);
-    m.Thickness = t;
-    return;
-  }
+  const tables::ProcessSummary* p = FindListedProcess(app_.materialList.processes, m.ProcessName);
+  if (p == nullptr) return;
+  m.Thickness = ThicknessWithinRows(m.Thickness, *p);
+  const std::string text = ThicknessText(m.Thickness);
+  txtSpinText.SetText(text);
+  grdMaterialList.SetText(text);
+}
+
+void FrmEditMaterialList::TellThicknessWithoutRow() {
+  // The prompt gave every entry the thickness typed.
+  if (Materials().empty()) return;
+  const float typed = Materials().front().Thickness;
+  const auto missing = ProcessesWithoutRow(Materials(), app_.materialList.processes, typed);
+  if (missing.empty()) return;
+  MsgBox(NoThicknessRowText(typed, missing), kMsgOkOnly | kMsgExclamation, kNoThicknessRowCaption);
 }
 
 void FrmEditMaterialList::ClampGridCursor(int& row, int& col) const {

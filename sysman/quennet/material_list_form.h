@@ -62,6 +62,9 @@ class FrmEditMaterialList : public Form {
   void SelectCurrentCell();
   void CommitCellEdit();
   void ClampMaterialThickness();
+  // A box before the list is shown: the thickness typed for a new folder
+  // lies outside some of its processes' rows, and what it will hold.
+  void TellThicknessWithoutRow();
   void ClampGridCursor(int& row, int& col) const;
   void RowColChanged();
   void DoubleClicked();

@@ -177,7 +177,7 @@ TEST(TableFiles, ABusyTableIsReportedAfterTheSharedWait) {
     ASSERT_EQ(runs[i].wait_for(std::chrono::milliseconds(kSharedFileLockWaitMs + 20000)), std::future_status::ready);
     const auto [written, error] = runs[i].get();
     EXPECT_FALSE(written);
-    EXPECT_EQ(error, "file is busy: " + (dir / writers[i].name).string());
+    EXPECT_EQ(error, "the file " + (dir / writers[i].name).string() + " is in use by another program");
     EXPECT_EQ(ReadFileBytes(dir / writers[i].name), "old");
   }
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kSharedFileLockWaitMs));

@@ -18,7 +18,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/fs/file_lock.h"
 #include "platform/fs/write_faults.h"
+#include "platform/text/c_locale.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/write_fault_sweep.h"
 #include "tapedir/avl_journal.h"
@@ -428,25 +430,62 @@ TEST(AvlKeyFileUpdates, AJournalWrittenOverALongerOneIsReadToItsOwnEnd) {
 }
 
 // The journal stays for the next update, which may be another user's: it
-// is made with the key file's read and write permissions, whatever the
-// process's umask.
-TEST(AvlKeyFileUpdates, TheJournalIsMadeWithTheKeyFilesPermissions) {
-  for (const auto permissions : {std::filesystem::perms(0660), std::filesystem::perms(0644)}) {
+// gets the rights its folder gives every new file, whatever the process's
+// umask, and never more than the key file's, whose bytes it holds.
+TEST(AvlKeyFileUpdates, TheJournalTakesItsFoldersRightsWithinTheKeyFiles) {
+  const struct {
+    mode_t folder, keyFile, journal;
+  } cases[] = {
+      {02775, 0664, 0664},  // the shop's group writes the folder
+      {0770, 0666, 0660},   // others have no right in the folder
+      {0700, 0664, 0600},   // a folder of the user's own
+      {0777, 0644, 0644},   // a key file only its owner writes
+      {0777, 0600, 0600},   // a key file its owner alone reads
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(FormatC("folder %o, key file %o", static_cast<unsigned>(c.folder), static_cast<unsigned>(c.keyFile)));
     TempDir dir;
-    const std::string path = (dir / "avlkey.tap").string();
-    const UpdateCase c = {"insert", {"A"}, kAvlInsert, "B"};
-    BuildCase(path, c);
+    const std::filesystem::path folder = dir / "tapes";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder), 0);
+    const std::string path = (folder / "avlkey.tap").string();
+    const UpdateCase update = {"insert", {"A"}, kAvlInsert, "B"};
+    BuildCase(path, update);
     std::filesystem::remove(avl::JournalPathFor(path));
-    std::filesystem::permissions(path, permissions);
+    ASSERT_EQ(::chmod(path.c_str(), c.keyFile), 0);
     const mode_t umask = ::umask(077);
     AvlKeyEngine engine;
     KeyFile kf(engine, path);
     EXPECT_EQ(kf.Open("U", 0), 0);
-    EXPECT_EQ(RunUpdate(kf, c), 0);
+    EXPECT_EQ(RunUpdate(kf, update), 0);
     EXPECT_EQ(kf.Run(kAvlClose), 0);
     ::umask(umask);
-    EXPECT_EQ(std::filesystem::status(avl::JournalPathFor(path)).permissions(), permissions);
+    struct stat st {};
+    ASSERT_EQ(::stat(avl::JournalPathFor(path).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.journal);
   }
+}
+
+// A key file made anew is put in place while its lock is held, as the
+// lock an opener holds until its close: no program opens the file between
+// the check that nobody holds it and its replacement.
+TEST(AvlKeyFileUpdates, AKeyFileIsMadeUnderItsLock) {
+  TempDir dir;
+  const std::string path = (dir / "avlkey.tap").string();
+  AvlKeyEngine engine;
+  KeyFile kf(engine, path);
+  std::vector<bool> renamedUnderTheLock;
+  WriteFaultPlan plan;
+  plan.watch = [&](WriteStep step) {
+    if (step != WriteStep::kRename) return;
+    FileLock probe;
+    renamedUnderTheLock.push_back(probe.TryAcquire(path) == LockState::kBusy);
+  };
+  {
+    ScopedWriteFaultPlan watched(plan);
+    EXPECT_EQ(kf.Create("U", 14, 0, 1), 0);
+  }
+  EXPECT_EQ(renamedUnderTheLock, std::vector<bool>{true});
 }
 
 // A FIFO put where the journal goes neither blocks an update nor takes its

@@ -4,6 +4,8 @@
 
 #include "common/component/lead_settings.h"
 #include "common/model/drilling_datum.h"
+#include "common/model/empty_box.h"
+#include "common/model/hole_sets.h"
 #include "common/tests/profile/profile_fixtures.h"
 #include "common/tests/support/sink_fakes.h"
 
@@ -140,24 +142,57 @@ TEST(ComponentTest, TheDrillingDatumIsTheOutlinesCornerUnlessTheUserPickedOne) {
   EXPECT_EQ(DrillingDatum(*k), (Point{5, 7}));
 }
 
-TEST(ComponentTest, HoleSetPickAddsAndRemoves) {
+// A set of round holes (or of marks, diameter 0) at the given places.
+Element* RoundHoles(ProfileDoc& doc, float diameter, std::initializer_list<Point> places) {
+  HoleSetParameterBlock block{};
+  block.params.holeKind = kRoundHole;
+  block.params.hole.round.diameter = diameter;
+  block.params.hole.round.markOnly = diameter > 0 ? 0 : 1;
+  Element* set = CreateHoleSetEntity(doc.design, block);
+  set->set.lowerLeft = kEmptyBoxLowerLeft;
+  set->set.upperRight = kEmptyBoxUpperRight;
+  for (const Point& p : places) CreateHoleElement(doc.design, set, p.x, p.y);
+  return set;
+}
+
+// A pick takes the set whose hole is nearest, never one whose extents merely
+// hold the point: two punch marks in a line with a hole between them, the
+// marks' extents spanning the hole. A second pick of a set takes it out.
+TEST(ComponentTest, AHoleSetPickTakesTheSetOfTheNearestHoleAndASecondTakesItOut) {
   ProfileDoc doc;
   Element* k = CreateComponent(doc.design, "C:", "P", "K", nullptr, 0);
-  CreateComponentElement(doc.design, k, Square(doc, 0, 0, 100), kRoleClosedMajor, nullptr, nullptr);
-  Element* set = AppendElement(doc.design, kSetKind);
-  set->set.lowerLeft = {60, 10};
-  set->set.upperRight = {90, 20};
+  CreateComponentElement(doc.design, k, Square(doc, 0, 0, 200), kRoleClosedMajor, nullptr, nullptr);
+  // The marks' set is made last, so it is met first.
+  Element* hole = RoundHoles(doc, 13.5f, {{150, 100}});
+  Element* marks = RoundHoles(doc, 0.0f, {{150, 30}, {150, 170}});
   SetDrillingDatum(nullptr, doc.design, k, {5, 7});
-  EXPECT_EQ(k->cmp.description->cmpDesc.drillDatum, (Point{5, 7}));
-  EXPECT_EQ(PickComponentHoleSet(nullptr, doc.design, k, {0, 50}, 1.0), 0);
-  EXPECT_EQ(doc.status.LastError(), 50730);
-  ASSERT_EQ(PickComponentHoleSet(nullptr, doc.design, k, {70, 15}, 1.0), 1);
-  EXPECT_EQ(k->cmp.count, 2);
-  EXPECT_EQ(set->hidden, 1u);
-  ASSERT_EQ(PickComponentHoleSet(nullptr, doc.design, k, {70, 15}, 1.0), 1);
-  EXPECT_EQ(k->cmp.count, 1);
-  EXPECT_EQ(set->set.users, 0);
-  EXPECT_EQ(set->hidden, 0u);
+  struct Pick {
+    const char* what;
+    Point at;
+    Element* set;  // null: none met
+    bool takenOut;
+    int components;
+  } picks[] = {
+      {"between the holes, inside the marks' extents", {150, 65}, nullptr, false, 1},
+      {"on the hole's rim", {156, 100}, hole, false, 2},
+      {"at a mark", {150.5, 170}, marks, false, 3},
+      {"at the hole again", {150, 100}, hole, true, 2},
+      {"at the other mark", {150, 30}, marks, true, 1},
+  };
+  for (const Pick& p : picks) {
+    SCOPED_TRACE(p.what);
+    const HoleSetPick pick = PickComponentHoleSet(nullptr, doc.design, k, p.at, 1.0);
+    EXPECT_EQ(pick.set, p.set);
+    EXPECT_EQ(pick.takenOut, p.takenOut);
+    EXPECT_EQ(k->cmp.count, p.components);
+    if (p.set != nullptr) {
+      EXPECT_EQ(p.set->hidden, p.takenOut ? 0u : 1u);
+    } else {
+      EXPECT_EQ(doc.status.LastError(), 50730);
+    }
+  }
+  EXPECT_EQ(marks->set.users, 0);
+  EXPECT_EQ(hole->set.users, 0);
   // The last set gone, the datum is back at the lower-left corner.
   EXPECT_EQ(k->cmp.description->cmpDesc.drillDatum, (Point{0, 0}));
 }

@@ -18,6 +18,7 @@
 #include "files_fixtures.h"
 #include "platform/fs/windows_dir.h"
 #include "platform/process/process.h"
+#include "platform/testing/started_program.h"
 #include "platform/testing/write_fault_sweep.h"
 #include "platform/text/c_locale.h"
 
@@ -864,11 +865,8 @@ TEST(DesignFileSave, ADesignHeldByAnotherProcessCannotBeSaved) {
                                                    {std::getenv("KORVALINE_WINDIR"), ready.string(), stop.string()},
                                                    &error);
   ASSERT_TRUE(child) << error;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(std::filesystem::exists(ready));
+  const std::string why = testing::WaitForProgramTo(child->pid, [&] { return std::filesystem::exists(ready); });
+  ASSERT_TRUE(std::filesystem::exists(ready)) << why;
 
   doc.design.modified = 1;
   EXPECT_EQ(SaveDesignFile(doc.design, dataFile, doc.context), 0);
@@ -890,8 +888,10 @@ TEST(DesignFileSave, ADesignHeldByAnotherProcessCannotBeSaved) {
   }
 
   testing::WriteFileBytes(stop, "");
-  WaitResult done = WaitForProgram(*child, 20000, true);
-  EXPECT_EQ(done.status, WaitStatus::kExited);
+  std::string hung;
+  WaitResult done = testing::WaitForStartedProgramToEnd(*child, hung);
+  if (done.status == WaitStatus::kTimedOut) WaitForProgram(*child, 0, true);
+  EXPECT_EQ(done.status, WaitStatus::kExited) << hung;
   EXPECT_EQ(done.exitCode, 0);
   EXPECT_EQ(testing::ReadFileBytes(tree.DesignFile("bracket.des")), before);
   EXPECT_EQ(SaveDesignFile(doc.design, dataFile, doc.context), 1);

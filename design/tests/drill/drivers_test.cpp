@@ -220,6 +220,40 @@ TEST_F(DriverTest, PeckCycleFeedTableInterpolatesBetweenRows) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(FeedForDiameter(*pp, c.diameter), c.feed) << c.diameter;
 }
 
+// A thread is bored at its row's tap drill only when that drill is smaller
+// than the thread: one equal to it or just over it gives none, one just
+// under it is taken. A row serves the thread size it names (within the
+// coincidence tolerance) and no other: not a neighbouring size, nor a
+// thread within 1 mm of its own.
+TEST_F(DriverTest, ATapDrillIsTakenBelowItsThreadOnlyAndARowServesItsOwnSizeOnly) {
+  auto pp = Make(5, "TapFeedrate1=12,11.999,175\r\nTapFeedrate2=16,16,200\r\nTapFeedrate3=20,20.001,250\r\n"
+                    "TapFeedrate4=24,21,300\r\n");
+  ASSERT_NE(pp, nullptr);
+  struct Case {
+    const char* what;
+    double thread;
+    double tapDrill;  // 0: none
+    bool hasRow;
+  } cases[] = {
+      {"a tap drill just under its thread", 12, 11.999, true},
+      {"a tap drill equal to its thread", 16, 0, true},
+      {"a tap drill just over its thread", 20, 0, true},
+      {"a thread within the tolerance of its row", 24.0004, 21, true},
+      {"a thread just past the tolerance", 24.001, 0, false},
+      {"a thread half a millimetre under a row", 23.5, 0, false},
+      {"a thread a millimetre over a row", 25, 0, false},
+      {"a neighbouring size between two rows", 22, 0, false},
+      {"a thread a millimetre under the smallest row", 11, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TapDrillForThread(*pp, c.thread), c.tapDrill);
+    EXPECT_EQ(TapRowForThread(*pp, c.thread).has_value(), c.hasRow);
+    // A thread is tapped exactly when it has its tap drill.
+    EXPECT_EQ(CannotTap(*pp, c.thread).empty(), c.tapDrill > 0) << CannotTap(*pp, c.thread);
+  }
+}
+
 TEST_F(DriverTest, PeckCycleWritesEachToolsCycleWithItsOwnFeedAndTheToolChangeBlock) {
   auto pp = Make(7, "Feedrate1=10,100\r\nFeedrate2=12,120\r\nToolChangeZ=150\r\n");
   ASSERT_NE(pp, nullptr);

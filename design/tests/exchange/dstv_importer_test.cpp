@@ -381,6 +381,92 @@ TEST_F(DstvImportTest, HoleLinesThatCannotBeMadeInThePlateAreRefusedAtTheirLine)
   }
 }
 
+// A hole is on the plate when it lies on the outline the file draws, its
+// openings taken out, whatever the header's length and width say: a header
+// whose width is the plate's thickness, a round flange with a bore, a
+// triangle whose header rectangle holds a hole its outline does not. The
+// holes are read as drawn, as hole sets and as drawn figures alike.
+TEST_F(DstvImportTest, HolesAreJudgedByTheOutlineTheFileDraws) {
+  struct Case {
+    const char* fixture;
+    long holesLine;  // BO
+    std::vector<Point> kept;
+    std::vector<std::string> refused;
+  } cases[] = {
+      {"thin_header_plate.nc1", 34, {{83.84, 167.62}, {204.38, 28.83}}, {}},
+      {"round_flange.nc1", 35,
+       {{116.85, 206.85}, {31.25, 144.66}, {63.95, 44.04}, {169.75, 44.04}, {202.45, 144.66}},
+       {}},
+      {"triangle_hole_off.nc1", 32,
+       {{50, 50}, {150, 100}},
+       {Message(35, FormatC(kDstvHoleOffOutlineFormat, 250.0, 150.0, 0.0, 300.0, 0.0, 200.0).c_str())}},
+  };
+  for (const Case& c : cases) {
+    for (const bool drilling : {true, false}) {
+      SCOPED_TRACE(std::string(c.fixture) + (drilling ? " as hole sets" : " drawn"));
+      TearDown();
+      boxes_ = testing::ScriptedMessageSink{};
+      SetUp();
+      ImportFixture(c.fixture, drilling);
+      std::vector<std::string> expected = c.refused;
+      if (!drilling) expected.insert(expected.begin(), Message(c.holesLine, kDstvDrillingAsElements));
+      std::vector<Point> read;
+      if (drilling) {
+        for (Element* set : Of(kSetKind)) {
+          for (int i = 1; i <= CountSetHoles(set); ++i) read.push_back(GetSetHole(set, i)->setElem.position);
+        }
+      } else {
+        for (Element* circle : Of(kCircleKind)) {
+          if (circle->circle.arc == 0) read.push_back(circle->circle.centre);
+        }
+      }
+      EXPECT_EQ(boxes_.Texts(), expected);
+      ASSERT_EQ(read.size(), c.kept.size());
+      for (std::size_t i = 0; i < read.size(); ++i) {
+        EXPECT_NEAR(read[i].x, c.kept[i].x, 1e-9) << i;
+        EXPECT_NEAR(read[i].y, c.kept[i].y, 1e-9) << i;
+      }
+    }
+  }
+}
+
+// Where the holes stand in the file does not matter: holes read before the
+// outline are judged by it once it is drawn, or at the end by the header's
+// rectangle when none is; a hole in an opening is off the plate.
+TEST_F(DstvImportTest, HolesBeforeTheOutlineAndInItsOpeningsAreJudgedByIt) {
+  const std::string triangle = "AK\r\n  v 0 0 0\r\n  v 300 0 0\r\n  v 0 200 0\r\n  v 0 0 0\r\n";
+  const std::string holes = "BO\r\n  v 50 50 18\r\n  v 250 150 18\r\n";
+  // Header 300 x 200; the header's lines end at 25.
+  const auto off = [](long line, double x, double y, double highX, double highY) {
+    return Message(line, FormatC(kDstvHoleOffOutlineFormat, x, y, 0.0, highX, 0.0, highY).c_str());
+  };
+  struct Case {
+    const char* name;
+    std::string blocks;
+    std::size_t kept;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"holes before the outline", holes + triangle, 1, {off(28, 250, 150, 300, 200)}},
+      {"no outline: the header's rectangle", holes, 2, {}},
+      {"a hole in the opening",
+       "AK\r\n  v 0 0 0\r\n  v 300 0 0\r\n  v 300 200 0\r\n  v 0 200 0\r\n  v 0 0 0\r\n"
+       "IK\r\n  v 100 50 0\r\n  v 200 50 0\r\n  v 200 150 0\r\n  v 100 150 0\r\n  v 100 50 0\r\n"
+       "BO\r\n  v 50 50 18\r\n  v 150 100 18\r\n  v 100 100 18\r\n",
+       2, {off(40, 150, 100, 300, 200)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    boxes_ = testing::ScriptedMessageSink{};
+    SetUp();
+    ImportBytes(PlateFile("300", "200", "0", c.blocks), true);
+    EXPECT_EQ(boxes_.Texts(), c.said);
+    std::size_t kept = 0;
+    for (Element* set : Of(kSetKind)) kept += static_cast<std::size_t>(CountSetHoles(set));
+    EXPECT_EQ(kept, c.kept);
+  }
+}
+
 // One hole listed twice (or within 0.01 mm) is one hole, said once the
 // block ends with where it lies; a hole of another diameter at that place
 // is said and kept.

@@ -206,11 +206,9 @@ TEST_F(StartupTest, SecondInstanceIsRefusedWhileTheFirstRuns) {
   std::optional<ChildProcess> first = korv::StartProgram(testing::BinDir() / "yarlow", {});
   KillAtExit guard{first};
   ASSERT_TRUE(first.has_value());
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!FindWindowByTitle("Orvane DNC Server") && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(FindWindowByTitle("Orvane DNC Server"));  // the job queue manager's search
+  // The job queue manager's search.
+  const std::string why = testing::WaitForProgramTo(first->pid, [] { return FindWindowByTitle("Orvane DNC Server"); });
+  ASSERT_TRUE(why.empty()) << "the first copy's window did not come: " << why;
   ScriptMessageBoxAnswer(kAnswerOk);
   EXPECT_FALSE(StartProgram());
   std::vector<ShownMessageBox> boxes = ShownMessageBoxes();
@@ -236,15 +234,14 @@ TEST_F(StartupTest, TheProgramEndsItsOwnWayOnSigterm) {
   std::optional<ChildProcess> server = korv::StartProgram(testing::BinDir() / "yarlow", {});
   KillAtExit guard{server};
   ASSERT_TRUE(server.has_value());
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (LogBytes().find("PROGRAM STARTS") == std::string::npos && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_NE(LogBytes().find("PROGRAM STARTS"), std::string::npos);
+  const std::string why =
+      testing::WaitForProgramTo(server->pid, [&] { return LogBytes().find("PROGRAM STARTS") != std::string::npos; });
+  ASSERT_NE(LogBytes().find("PROGRAM STARTS"), std::string::npos) << why;
   ASSERT_EQ(kill(server->pid, SIGTERM), 0);
-  const WaitResult ended = WaitForProgram(*server, 20000, false);
+  std::string hung;
+  const WaitResult ended = testing::WaitForStartedProgramToEnd(*server, hung);
   if (ended.status == WaitStatus::kExited) server.reset();  // reaped: nothing left to kill
-  EXPECT_EQ(ended.status, WaitStatus::kExited);
+  EXPECT_EQ(ended.status, WaitStatus::kExited) << hung;
   EXPECT_EQ(ended.exitCode, 0);
   const std::string log = LogBytes();
   const std::string last = "DNC SERVER 3.07: **** PROGRAM ENDS ****************\r\n";

@@ -33,30 +33,44 @@ TEST_P(BurnyTest, UploadIsStoredWhenDc4Follows) {
 // A control sends a program it uploaded whole before again, and its cable
 // is pulled part way: after the time-out what came replaces the earlier
 // upload (a control that sends no "EOF:" ends every upload this way), and
-// the log names the program, the phase and the lines stored.
+// the log names the program, the phase and the lines stored. An upload
+// that brought no line, cut short or ended at once, stores nothing: the
+// earlier program stays, and the log says so.
 TEST_P(BurnyTest, AnUploadCutShortIsStoredAndItsTimeOutLogged) {
   StartServer(GetParam(), "Burny");
+  const std::string whole = "N1\r\nN2\r\nN3\r\n";
+  const std::string kept = "Nothing Stored, No Program Line Received.. 77, the Stored Program Stays";
   struct Case {
-    const char* sent;
-    const char* stored;
-    const char* logged;
+    std::string sent;
+    int quietMs;
+    std::string stored;
+    std::vector<std::string> logged;
   } cases[] = {
-      {"N1\r\nN2\r\nN", "N1\r\nN2\r\n", "Timeout while receiving.. 77, during Phase  16, storing the 2 lines received"},
-      {"N1\r\n", "N1\r\n", "Timeout while receiving.. 77, during Phase  16, storing the 1 line received"},
-      {"", "", "Timeout while receiving.. 77, during Phase  16, storing the 0 lines received"},
+      {"N1\r\nN2\r\nN", 10100, "N1\r\nN2\r\n",
+       {"Timeout while receiving.. 77, during Phase  16, storing the 2 lines received"}},
+      {"N1\r\n", 10100, "N1\r\n", {"Timeout while receiving.. 77, during Phase  16, storing the 1 line received"}},
+      {"", 10100, whole, {"Timeout while receiving.. 77, during Phase  16", kept}},
+      {"EOF:\r\n", 200, whole, {"Received Program 77", kept}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.logged);
-    RunDialogue({Send("UPLOAD PROGRAM:77\rN1\r\nN2\r\nN3\r\nEOF:\r\n"), Silent(200), Send(kDc4)});
-    ASSERT_EQ(testing::ReadFileBytes(UploadPath("77")), "N1\r\nN2\r\nN3\r\n");
+    SCOPED_TRACE(c.logged.front());
+    RunDialogue({Send("UPLOAD PROGRAM:77\r" + whole + "EOF:\r\n"), Silent(200), Send(kDc4)});
+    ASSERT_EQ(testing::ReadFileBytes(UploadPath("77")), whole);
     ASSERT_EQ(PortLog().back(), "Received Program 77");
-    RunDialogue({Send(std::string("UPLOAD PROGRAM:77\r") + c.sent), Silent(10100)});
+    ControlScript script{Send("UPLOAD PROGRAM:77\r" + c.sent), Silent(c.quietMs)};
+    if (c.quietMs < 1000) script.push_back(Send(kDc4));
+    RunDialogue(script);
     EXPECT_EQ(testing::ReadFileBytes(UploadPath("77")), c.stored);
+    std::vector<std::string> expected{"Receiving, and Overwriting, Program.. 77"};
+    expected.insert(expected.end(), c.logged.begin(), c.logged.end());
     const std::vector<std::string> log = PortLog();
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2], "Receiving, and Overwriting, Program.. 77");
-    EXPECT_EQ(log.back(), c.logged);
+    ASSERT_GE(log.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<std::ptrdiff_t>(expected.size()), log.end()), expected);
   }
+  // A new name that brought no line leaves no file behind.
+  RunDialogue({Send("UPLOAD PROGRAM:78\rEOF:\r\n"), Silent(200), Send(kDc4)});
+  EXPECT_FALSE(std::filesystem::exists(UploadPath("78")));
+  EXPECT_EQ(PortLog().back(), "Nothing Stored, No Program Line Received.. 78");
 }
 
 // A control that closes a transfer with DC4 sends its next request right

@@ -130,7 +130,8 @@ TEST_F(EsabDialogueTest, IdentifiersArePaddedAndCut) {
   // An upload identifier keeps its last eight characters.
   RunDialogue({Send("TH ABCDEFGHIJ\r"), Expect("...Sending file: CDEFGHIJ&TH 0CDEFGHIJ\r"), Send("]\r"),
                Expect(">\r"), Send(">\r"), Expect("UDL>\r")});
-  EXPECT_TRUE(std::filesystem::exists(UploadPath("CDEFGHIJ")));
+  // It brought no line, so nothing is stored under that name.
+  EXPECT_TRUE(Logged("Nothing Stored, No Program Line Received.. CDEFGHIJ"));
   // A missing program is named; a transmit identifier keeps its last nine in id9.
   RunDialogue({Send("FH ABCDEFGHIJ\r"), Expect("%% File ABCDEFGHIJ does not exist\r")});
 }

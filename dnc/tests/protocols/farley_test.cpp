@@ -66,11 +66,12 @@ TEST_F(FarleyDialogueTest, RefusalsAndTheCommunicationTest) {
   EXPECT_EQ(PortLog().back(), "Communication Test");
 }
 
-TEST_F(FarleyDialogueTest, ShortLinesAreRejectedAndAnEmptyUploadIsStored) {
+TEST_F(FarleyDialogueTest, ShortLinesAreRejectedAndAnEmptyUploadStoresNothing) {
   StartServer(Link::kSingle, "Farley");
   RunDialogue({Send("ABST77g\r"), Expect(kFarleyServerAck), Send("ABDA\r"), Expect("AANKd\r"), Send("ABEFM\r"),
                Expect(kFarleyServerAck)});
-  EXPECT_EQ(testing::ReadFileBytes(UploadPath("77")), "");
+  EXPECT_FALSE(std::filesystem::exists(UploadPath("77")));
+  EXPECT_EQ(PortLog().back(), "Nothing Stored, No Program Line Received.. 77");
 }
 
 TEST_F(FarleyDialogueTest, FiveRejectionsEndTheDownload) {

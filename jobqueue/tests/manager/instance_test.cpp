@@ -37,17 +37,14 @@ TEST_F(InstanceTest, SecondCopyIsRefused) {
   Queue("[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n");
   first_ = StartProgram(testing::BinDir() / "ibrant", {});
   ASSERT_TRUE(first_.has_value());
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   // The caption shows before the start-up has logged its first line, and
   // the log file can be there a moment before the line is in it.
   auto up = [&] {
     return FindWindowByTitle("Job Queue Manager - 3.01") && std::filesystem::exists(logFile_) &&
            LogText().find("PROGRAM STARTS") != std::string::npos;
   };
-  while (!up() && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(FindWindowByTitle("Job Queue Manager - 3.01"));
+  const std::string why = testing::WaitForProgramTo(first_->pid, up);
+  ASSERT_TRUE(FindWindowByTitle("Job Queue Manager - 3.01")) << why;
   EXPECT_NE(LogText().find("(JQM) **** PROGRAM STARTS ********"), std::string::npos);
   static char name[] = "ibrant";
   static char* argv[] = {name, nullptr};
@@ -77,15 +74,14 @@ TEST_F(InstanceTest, EachTerminationSignalEndsTheProgramAsCloseDoes) {
     WriteFileBytes(logFile_, "");
     first_ = StartProgram(testing::BinDir() / "ibrant", {});
     ASSERT_TRUE(first_.has_value());
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (LogText().find("PROGRAM STARTS") == std::string::npos && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_NE(LogText().find("(JQM) **** PROGRAM STARTS ********"), std::string::npos);
+    const std::string why = testing::WaitForProgramTo(
+        first_->pid, [&] { return LogText().find("PROGRAM STARTS") != std::string::npos; });
+    ASSERT_NE(LogText().find("(JQM) **** PROGRAM STARTS ********"), std::string::npos) << why;
     ASSERT_EQ(kill(first_->pid, signal), 0);
-    const WaitResult ended = WaitForProgram(*first_, 20000, false);
+    std::string hung;
+    const WaitResult ended = testing::WaitForStartedProgramToEnd(*first_, hung);
     if (ended.status != WaitStatus::kTimedOut) first_.reset();  // reaped: nothing left to kill
-    EXPECT_EQ(ended.status, WaitStatus::kExited) << ended.signal;
+    EXPECT_EQ(ended.status, WaitStatus::kExited) << ended.signal << hung;
     EXPECT_EQ(ended.exitCode, 0);
     const std::string log = LogText();
     const std::string last = "(JQM) **** PROGRAM ENDS **********\r\n";
@@ -107,11 +103,8 @@ TEST_F(InstanceTest, ConversionWaitsWhileTheDncServerRuns) {
   WriteFileBytes(win_ / "jobqueue32.ini", ReadFileBytes(testing::TestDataPath("dnc/wifi.ini")));
   first_ = StartProgram(testing::BinDir() / "yarlow", {});
   ASSERT_TRUE(first_.has_value());
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!FindWindowByTitle("Orvane DNC Server") && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(FindWindowByTitle("Orvane DNC Server"));
+  const std::string why = testing::WaitForProgramTo(first_->pid, [] { return FindWindowByTitle("Orvane DNC Server"); });
+  ASSERT_TRUE(why.empty()) << "the DNC server's window did not come: " << why;
   const std::string older = "[Burny]\r\nJ1=c:\\vendrake\\user\\prod\\job7\\tape\\a.tap, 0\r\n";
   Queue(older);
   static char name[] = "ibrant";

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/tests/store/store_fixture.h"
 #include "platform/clock/clock.h"
+#include "platform/fs/file_lock.h"
+#include "platform/fs/write_faults.h"
 
 namespace korv {
 namespace {
@@ -274,6 +277,36 @@ TEST_F(JobQueueStoreTest, AnUpdateThatCannotBeWrittenSaysWhyAndIsNotLoggedAsDone
     EXPECT_EQ(log.find("Added/Updated"), std::string::npos) << log;
     EXPECT_EQ(log.find("Delete Queue"), std::string::npos) << log;
   }
+}
+
+// Delete Associated Tape File removes the tape while the job queue file's
+// lock is still held: a post queueing the same tape again waits until the
+// tape is gone, so no job is left naming a tape removed after it was
+// written anew.
+TEST_F(JobQueueStoreTest, ADeletedJobsTapeIsRemovedUnderTheQueueFilesLock) {
+  const std::filesystem::path tape = c_ / "vendrake" / "user" / "prod" / "J" / "tape" / "a.tap";
+  std::filesystem::create_directories(tape.parent_path());
+  WriteFileBytes(tape, "%\n");
+  WriteFileBytes(queueFile_, "[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\nA1=c:\\vendrake\\user\\prod\\J\\tape\\a.tap, 0," +
+                                 std::string(S) + "\r\n");
+  JobQueueStore store(Config());
+  store.currentQueue = "Burny";
+  std::vector<bool> removedUnderTheLock;
+  WriteFaultPlan plan;
+  plan.watch = [&](WriteStep step) {
+    if (step != WriteStep::kRemove) return;
+    FileLock probe;
+    removedUnderTheLock.push_back(probe.TryAcquire(queueFile_) == LockState::kBusy);
+  };
+  JobDeletion done;
+  {
+    ScopedWriteFaultPlan faults(plan);
+    done = DeleteQueuedJob(store, "A1", {}, true);
+  }
+  EXPECT_EQ(done.result, JobDeletion::Result::kDeleted);
+  EXPECT_EQ(done.tape, JobDeletion::Tape::kDeleted);
+  EXPECT_FALSE(std::filesystem::exists(tape));
+  EXPECT_EQ(removedUnderTheLock, std::vector<bool>{true});
 }
 
 TEST_F(JobQueueStoreTest, TransactionLogLines) {

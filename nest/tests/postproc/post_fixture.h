@@ -157,7 +157,8 @@ inline Element* MakePostNest(DesignDatabase& design) {
 // queue: the tape holds "X<program id>" and then "M30" after its header;
 // its program is ended once `ready` returns. Written; asked whether to
 // replace the tape and answered No (by `ui`'s script, No when it has none)
-// and so not written; or failed.
+// and so not written; given up on the job queue file's lock, told that it
+// is in use, and not written; or failed.
 inline PostEnd PostOrderThenEnd(Element* header, ScriptedPostUi& ui, const NestPostOrder& order,
                                 const std::function<void()>& ready) {
   ui.ForgetTold();
@@ -185,7 +186,9 @@ inline PostEnd PostOrderThenEnd(Element* header, ScriptedPostUi& ui, const NestP
     return told.size() == 1 && told[0].find("Replace it and remove") != std::string::npos ? PostEnd::kAsked
                                                                                              : PostEnd::kFailed;
   } catch (const PostProcessAbort&) {
-    return PostEnd::kFailed;
+    const std::vector<std::string> told = ui.Told();
+    return told.size() == 1 && told[0].find("is in use by another program") != std::string::npos ? PostEnd::kInUse
+                                                                                                 : PostEnd::kFailed;
   }
   return pp.QueueEntryResult() == 1 && ui.Told().empty() ? PostEnd::kWritten : PostEnd::kFailed;
 }

@@ -115,7 +115,7 @@ std::vector<PostEnd> PostersAtOnce::Round() {
   const std::vector<char> answers = Tell(kGo);
   for (std::size_t i = 0; i < answers.size(); ++i) {
     const auto end = static_cast<PostEnd>(answers[i]);
-    if (end == PostEnd::kWritten || end == PostEnd::kAsked) ends[i] = end;
+    if (end == PostEnd::kWritten || end == PostEnd::kAsked || end == PostEnd::kInUse) ends[i] = end;
   }
   return ends;
 }

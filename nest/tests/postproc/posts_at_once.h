@@ -18,7 +18,9 @@ struct NestPostOrder {
 };
 
 // How a post ended, as its process tells it.
-enum class PostEnd : char { kWritten = 'w', kAsked = 'a', kFailed = 'f' };
+// kInUse: the post gave up waiting for the job queue file's lock, told so,
+// and wrote nothing.
+enum class PostEnd : char { kWritten = 'w', kAsked = 'a', kInUse = 'u', kFailed = 'f' };
 
 // A post run by a poster: it makes its post of `order` and calls `ready`
 // just before its program ends; `ready` returns once every poster has

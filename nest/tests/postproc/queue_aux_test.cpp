@@ -460,11 +460,13 @@ TEST_F(QueueAndAuxiliaryTest, PostsConfirmedAtOneMomentNeverBothWriteOneTape) {
 
 // On a drive whose every flush, of a file or a folder, takes 80 ms, as a
 // busy network share's, 32 programmers confirming posts of their own tapes
-// at one moment all complete, round after round: each post holds the job
-// queue file's lock for the queue file's own flushes alone, and a post
-// waits for the lock as long as it keeps changing hands (32 posts one after
-// another hold it longer than one program may hang holding it).
-TEST_F(QueueAndAuxiliaryTest, PostsAtOnceOnADriveOfSlowFlushesAllComplete) {
+// at one moment, round after round: each post either completes, its job
+// queued once and its tape in place, or gives up waiting for the job queue
+// file's lock within its time (32 posts one after another may hold it
+// longer), tells that the file is in use, and leaves neither a job nor a
+// tape. Nothing is half-written and no post ends without a word; the
+// lock is held for the queue file's own flushes alone, so most complete.
+TEST_F(QueueAndAuxiliaryTest, PostsAtOnceOnADriveOfSlowFlushesCompleteOrSayTheQueueIsInUse) {
   constexpr int kPosters = 32;
   constexpr int kRounds = 3;
   WriteSection("");
@@ -484,14 +486,22 @@ TEST_F(QueueAndAuxiliaryTest, PostsAtOnceOnADriveOfSlowFlushesAllComplete) {
     testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n");
     for (const testing::NestPostOrder& order : orders) std::filesystem::remove(TapeFolder() / ("P" + order.programId + ".TAP"));
     const std::vector<testing::PostEnd> ends = posters.Round();
-    EXPECT_EQ(std::count(ends.begin(), ends.end(), testing::PostEnd::kWritten), kPosters);
+    EXPECT_GT(std::count(ends.begin(), ends.end(), testing::PostEnd::kWritten), 0);
     const std::string queue = testing::ReadFileBytes(QueueFile());
-    for (const testing::NestPostOrder& order : orders) {
-      const std::string tapePath = "c:\\nest\\USER\\PROD\\job1\\TAPE\\P" + order.programId + ".TAP";
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+      const testing::NestPostOrder& order = orders[i];
+      const std::string tapeName = "P" + order.programId + ".TAP";
+      const std::string tapePath = "c:\\nest\\USER\\PROD\\job1\\TAPE\\" + tapeName;
       const std::vector<testing::QueuedJob> jobs = testing::JobsNamingTape(queue, tapePath);
-      ASSERT_EQ(jobs.size(), 1u) << tapePath;
-      EXPECT_EQ(jobs[0].job, order.programId);
-      EXPECT_EQ(testing::TapeProgramId(Tape("P" + order.programId + ".TAP")), order.programId);
+      if (ends[i] == testing::PostEnd::kWritten) {
+        ASSERT_EQ(jobs.size(), 1u) << tapePath;
+        EXPECT_EQ(jobs[0].job, order.programId);
+        EXPECT_EQ(testing::TapeProgramId(Tape(tapeName)), order.programId);
+      } else {
+        EXPECT_EQ(ends[i], testing::PostEnd::kInUse) << tapePath;
+        EXPECT_TRUE(jobs.empty()) << tapePath;
+        EXPECT_FALSE(std::filesystem::exists(TapeFolder() / tapeName)) << tapePath;
+      }
     }
     if (HasFailure()) break;
   }

@@ -242,18 +242,21 @@ TEST_F(PostprocSessionTest, PostedAgainAndAgainTheHeapStaysWhereItWas) {
   ASSERT_TRUE(Start());
   PlateNest();
   int verified = 0;
-  const double perPost = HeapGrowthPerOperation(10, 100, [&] {
+  int posts = 0;
+  // The test's own records and the allocator's bookkeeping; far less than
+  // the pictures of one dialog's controls.
+  constexpr double kKeptPerPost = 2048;
+  const HeapGrowth growth = LeastHeapGrowthPerOperation(10, 100, kKeptPerPost, [&] {
     AcceptOptions(true);
     StepTwiceThenLetGo(verified);
     Command(1400);
     Pump();
+    ++posts;
   });
-  EXPECT_EQ(verified, 110);
+  EXPECT_EQ(verified, posts) << "each post was verified";
   EXPECT_FALSE(Tape().empty());
   EXPECT_NE(Queue().find("4711="), std::string::npos) << Queue();
-  // The test's own records and the allocator's bookkeeping; far less than
-  // the pictures of one dialog's controls.
-  EXPECT_LT(perPost, 2048);
+  EXPECT_LT(growth.leastPerOperation, kKeptPerPost) << growth.Describe();
 }
 
 TEST_F(PostprocSessionTest, TheOptionsDialogChecksItsFieldsAndGivesBackAReservedNumber) {

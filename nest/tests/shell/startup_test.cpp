@@ -270,13 +270,8 @@ TEST_F(NestStartupTest, TheProgramFromItsMainHoldsItsNestAndASecondOneRunsBeside
   auto started = StartProgram(BinDir() / "pellion", {"C:\\NEST\\USER\\PROD\\JOB1\\NEST\\PLATE1.NST"});
   ASSERT_TRUE(started.has_value());
   Running first{*started};
-  bool held = false;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!held && std::chrono::steady_clock::now() < end) {
-    held = HasOpen(first.child.pid, file);
-    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(held) << "the started program holds its nest";
+  const std::string why = WaitForProgramTo(first.child.pid, [&] { return HasOpen(first.child.pid, file); });
+  ASSERT_TRUE(why.empty()) << "the started program does not hold its nest: " << why;
   SharedFile probe;
   EXPECT_FALSE(probe.Open(file, FileAccess::Read, FileShare::ReadWrite, FileDisposition::OpenExisting));
   EXPECT_EQ(probe.error(), OpenError::SharingViolation);

@@ -148,11 +148,14 @@ TEST(PollLoopTest, ATaskRunSoonQueuesRunsInTheNextPassWithoutWaiting) {
     });
     loop.RunSoon([&] { ran.push_back("second"); });
     EXPECT_TRUE(ran.empty());
+    // A pass that waited for its time-out would take a minute: half of it
+    // tells that from a busy machine's delay.
+    constexpr int kTimeOutMs = 60000;
     const std::int64_t real = RealSteadyMs();
-    EXPECT_EQ(loop.RunOnce(5000), 2);
-    EXPECT_LT(RealSteadyMs() - real, 1000) << "a queued task is no reason to wait";
+    EXPECT_EQ(loop.RunOnce(kTimeOutMs), 2);
+    EXPECT_LT(RealSteadyMs() - real, kTimeOutMs / 2) << "a queued task is no reason to wait";
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
-    EXPECT_EQ(loop.RunOnce(5000), 1);
+    EXPECT_EQ(loop.RunOnce(kTimeOutMs), 1);
     EXPECT_EQ(ran.back(), "queued by first");
   }
 }

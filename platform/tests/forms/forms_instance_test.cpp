@@ -41,9 +41,9 @@ class InstanceTest : public ::testing::Test {
     unsetenv("PROBE_CAPTION");
     unsetenv("PROBE_OUT");
     if (hold) hold.unlock();
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(dir_ / out) && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (child) {
+      const std::string why = testing::WaitForProgramTo(child->pid, [&] { return std::filesystem::exists(dir_ / out); });
+      EXPECT_EQ(why, "") << "the probe did not answer";
     }
     *answer = testing::ReadFileBytes(dir_ / out);
     return child;

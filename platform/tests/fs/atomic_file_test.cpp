@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -12,8 +13,11 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -286,7 +290,7 @@ TEST(FileLock, AcquireWithinTellsBusyFromCannotCreate) {
   std::string error;
   EXPECT_EQ(waiter.AcquireWithin(dir / "a.ini", 20, {}, &error), LockState::kBusy);
   EXPECT_FALSE(waiter.held());
-  EXPECT_NE(error.find("busy"), std::string::npos) << error;
+  EXPECT_EQ(error, "the file " + (dir / "a.ini").string() + " is in use by another program");
 
   // Let go while the waiter waits: the next try takes it.
   int waits = 0;
@@ -311,34 +315,92 @@ TEST(FileLock, AcquireWithinTellsBusyFromCannotCreate) {
       << error;
 }
 
-// Programs that each hold the lock a moment, one after another, keep a
-// waiter waiting past its time, as a queue of posts on a slow share does:
-// each hand-over starts the wait again. (A holder that keeps the lock the
-// whole time makes it give up, above.)
-TEST(FileLock, AWaiterWaitsAsLongAsTheLockKeepsChangingHands) {
-  TempDir dir;
-  const std::filesystem::path shared = dir / "a.ini";
-  constexpr int kWaitMs = 100;
+// A holder that takes the lock and marks it as taken, setting the lock
+// file's time, as a program that tells others it is at work would.
+std::unique_ptr<FileLock> TakeAndMark(const std::filesystem::path& shared) {
   auto holder = std::make_unique<FileLock>();
-  ASSERT_TRUE(holder->Acquire(shared));
-  const auto start = std::chrono::steady_clock::now();
-  const auto handingOnFor = std::chrono::milliseconds(6 * kWaitMs);
-  int holders = 1;
-  FileLock waiter;
-  // Between two of the waiter's tries the lock passes to the next holder,
-  // until the holders have held it six times the waiter's time; the last
-  // one then lets go.
-  EXPECT_EQ(waiter.AcquireWithin(shared, kWaitMs,
-                                 [&] {
-                                   if (!holder) return;
-                                   holder.reset();
-                                   if (std::chrono::steady_clock::now() - start > handingOnFor) return;
-                                   holder = std::make_unique<FileLock>();
-                                   if (holder->Acquire(shared)) ++holders;
-                                 }),
-            LockState::kAcquired);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, handingOnFor);
-  EXPECT_GT(holders, 2);
+  if (!holder->Acquire(shared)) return nullptr;
+  ::utimensat(AT_FDCWD, FileLock::LockPathFor(shared).c_str(), nullptr, 0);
+  return holder;
+}
+
+// Two programs that take the lock in turn and mark it each time keep no
+// waiter past its time: the wait counts from its start, whoever holds the
+// lock meanwhile, and the waiter is told the file is in use. The margin
+// only tells a bounded wait from one the holders stretch (they go on for
+// half a minute).
+TEST(FileLock, AWaiterGivesUpOnTimeHoweverOftenTheLockChangesHands) {
+  constexpr int kWaitMs = 200;
+  constexpr auto kHoldersGoOnFor = std::chrono::seconds(30);
+  constexpr auto kBoundWithMargin = std::chrono::milliseconds(kWaitMs) + std::chrono::seconds(10);
+  const auto expectGivesUp = [&](const std::filesystem::path& shared, LockState state, const std::string& error,
+                                 std::chrono::steady_clock::duration took) {
+    EXPECT_EQ(state, LockState::kBusy);
+    EXPECT_EQ(error, "the file " + shared.string() + " is in use by another program");
+    EXPECT_GE(took, std::chrono::milliseconds(kWaitMs));
+    EXPECT_LT(took, kBoundWithMargin);
+  };
+
+  {
+    SCOPED_TRACE("the lock changes hands between every two of the waiter's tries");
+    TempDir dir;
+    const std::filesystem::path shared = dir / "jobqueue.dat";
+    std::unique_ptr<FileLock> holders[2] = {TakeAndMark(shared), nullptr};
+    ASSERT_TRUE(holders[0]);
+    int turn = 0;
+    int handOvers = 0;
+    const auto start = std::chrono::steady_clock::now();
+    FileLock waiter;
+    std::string error;
+    const LockState state = waiter.AcquireWithin(
+        shared, kWaitMs,
+        [&] {
+          if (std::chrono::steady_clock::now() - start > kHoldersGoOnFor) return;
+          holders[turn].reset();
+          turn = 1 - turn;
+          holders[turn] = TakeAndMark(shared);
+          ++handOvers;
+        },
+        &error);
+    expectGivesUp(shared, state, error, std::chrono::steady_clock::now() - start);
+    EXPECT_GT(handOvers, 2);
+  }
+
+  {
+    SCOPED_TRACE("two threads take the lock in turn");
+    TempDir dir;
+    const std::filesystem::path shared = dir / "jobqueue.dat";
+    std::atomic<bool> stop{false};
+    std::atomic<int> takes{0};
+    const auto start = std::chrono::steady_clock::now();
+    const auto takeInTurn = [&] {
+      while (!stop && std::chrono::steady_clock::now() - start < kHoldersGoOnFor) {
+        auto holder = TakeAndMark(shared);
+        ++takes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    };
+    std::thread first(takeInTurn);
+    while (takes == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread second(takeInTurn);
+    // Each holder holds the lock a while and hands it straight to the other,
+    // which waits for it; the waiter may slip in between two of them, and is
+    // then given the lock, but it never waits past its time.
+    const auto waitStart = std::chrono::steady_clock::now();
+    FileLock waiter;
+    std::string error;
+    const LockState state = waiter.AcquireWithin(shared, kWaitMs, {}, &error);
+    const auto took = std::chrono::steady_clock::now() - waitStart;
+    waiter.Release();
+    stop = true;
+    first.join();
+    second.join();
+    if (state == LockState::kAcquired) {
+      EXPECT_LT(took, kBoundWithMargin);
+    } else {
+      expectGivesUp(shared, state, error, took);
+    }
+  }
 }
 
 }  // namespace

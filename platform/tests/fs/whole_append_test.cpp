@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <optional>
+#include <vector>
 
 #include "platform/fs/write_faults.h"
 #include "platform/testing/test_files.h"
@@ -81,6 +82,37 @@ TEST(AppendWhole, TheSystemsShortWriteIsTakenBack) {
   EXPECT_FALSE(appended);
   EXPECT_EQ(ReadFileBytes(dir / "log"), "old line\r\n");
   ::close(fd);
+}
+
+// The line goes onto the drive, and a line the drive cut short is taken
+// back, while this appender holds the appenders' lock: another appender
+// waits, so its line is neither put between the head of this one and its
+// rest nor cut off with that head.
+TEST(AppendWhole, ALineIsWrittenWhileTheAppendersLockIsHeld) {
+  for (const std::optional<size_t> freeBytes : {std::optional<size_t>(), std::optional<size_t>(5)}) {
+    SCOPED_TRACE(freeBytes ? "room for part of the line" : "room for the line");
+    TempDir dir;
+    WriteFileBytes(dir / "log", "old line\r\n");
+    const int fd = OpenForAppend(dir / "log");
+    const int other = OpenForAppend(dir / "log");
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(other, 0);
+    std::vector<bool> writtenUnderTheLock;
+    WriteFaultPlan plan;
+    plan.freeBytes = freeBytes;
+    plan.watchDriveWrite = [&] {
+      const bool free = ::flock(other, LOCK_EX | LOCK_NB) == 0;
+      if (free) ::flock(other, LOCK_UN);
+      writtenUnderTheLock.push_back(!free);
+    };
+    {
+      ScopedWriteFaultPlan installed(plan);
+      EXPECT_EQ(AppendWhole(fd, "new line\r\n"), !freeBytes);
+    }
+    EXPECT_EQ(writtenUnderTheLock, std::vector<bool>(freeBytes ? 2 : 1, true));
+    ::close(other);
+    ::close(fd);
+  }
 }
 
 // Another appender holding the lock past the wait: this line is not

@@ -245,7 +245,7 @@ TEST(WritePrivateProfileString, ABusyFileIsReportedAfterTheSharedWait) {
   ASSERT_EQ(run.wait_for(std::chrono::milliseconds(kSharedFileLockWaitMs + 20000)), std::future_status::ready);
   const auto [written, error] = run.get();
   EXPECT_FALSE(written);
-  EXPECT_EQ(error, "file is busy: " + file.string());
+  EXPECT_EQ(error, "the file " + file.string() + " is in use by another program");
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kSharedFileLockWaitMs));
   EXPECT_EQ(ReadFileBytes(file), "[Nest]\r\nNestCheck=0\r\n");
 }

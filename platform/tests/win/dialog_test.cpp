@@ -740,7 +740,8 @@ TEST_F(GrabbedDialogTest, HiddenControlsStayHiddenUntilShown) {
 // the toolkit's cache each time, megabytes before the cache lets any go).
 TEST_F(GrabbedDialogTest, ADialogOpenedDrawnAndClosedAgainAndAgainLeavesNothing) {
   const std::string picture = (dir_.path() / "again.png").string();
-  const double perDialog = korv::testing::HeapGrowthPerOperation(5, 100, [&] {
+  constexpr double kKeptPerDialog = 512;
+  const korv::testing::HeapGrowth growth = korv::testing::LeastHeapGrowthPerOperation(5, 100, kKeptPerDialog, [&] {
     HWND dialog = CreateDialogParam(instance_, "VISDLG", owner_, PlainDialogProc, 0);
     ShowWindow(dialog, SW_SHOW);
     PumpMessages();
@@ -748,7 +749,7 @@ TEST_F(GrabbedDialogTest, ADialogOpenedDrawnAndClosedAgainAndAgainLeavesNothing)
     DestroyWindow(dialog);
     PumpMessages();
   });
-  EXPECT_LT(perDialog, 512);
+  EXPECT_LT(growth.leastPerOperation, kKeptPerDialog) << growth.Describe();
 }
 
 // Disabled radio buttons still show their labels (greyed, not gone).

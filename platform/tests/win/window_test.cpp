@@ -22,6 +22,7 @@
 #include "platform/clock/clock.h"
 #include "platform/process/process.h"
 #include "platform/testing/address_sanitizer.h"
+#include "platform/testing/started_program.h"
 #include "platform/testing/stderr_capture.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/gdi.h"
@@ -559,8 +560,10 @@ TEST(StartUp, AStartUpThatRunsOutOfMemorySaysSoAndEnds) {
       std::string error;
       std::optional<ChildProcess> child = StartProgram(testing::BinDir() / "win_start_probe", {c.how}, &error);
       ASSERT_TRUE(child) << error;
-      result = WaitForProgram(*child, 20000, true);
-      said = capture.Text();
+      std::string hung;
+      result = testing::WaitForStartedProgramToEnd(*child, hung);
+      if (result.status == WaitStatus::kTimedOut) WaitForProgram(*child, 0, true);
+      said = capture.Text() + hung;
     }
     ASSERT_EQ(result.status, WaitStatus::kExited) << said;
     EXPECT_EQ(result.exitCode, c.exitCode);

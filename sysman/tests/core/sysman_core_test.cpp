@@ -18,6 +18,7 @@
 #include "sysman/core/nest_options.h"
 #include "sysman/core/sysman_settings.h"
 #include "sysman/core/thickness_prompt.h"
+#include "sysman/core/thickness_rows.h"
 
 namespace korv {
 namespace {
@@ -85,6 +86,45 @@ TEST(OfferedThickness, TheFirstNumberOfTheDirectoryName) {
       {"c:\\vendrake\\USER\\PROD\\j0", ""},       {"", ""}};
   for (const auto& [path, offered] : cases) EXPECT_EQ(OfferedThickness(path), offered) << path;
   EXPECT_EQ(DirectoryNameOf("c:\\vendrake\\USER\\PROD\\P12"), "P12");
+}
+
+// Plasma's rows run from 5 to 20 mm, Oxy's from 10 to 100: a thickness on
+// a first or last row is cut by it, one a hair past it has no row. Each
+// process is told once however many entries use it, by the name the table
+// gives; an entry of a process the table does not list is no concern here.
+TEST(ThicknessRows, AThicknessPastAProcesssRowsIsToldWithWhatTheListWillHold) {
+  const std::vector<tables::ProcessSummary> processes = {{"Plasma", 5, 20}, {"Oxy", 10, 100}};
+  const std::vector<tables::MaterialRecord> materials = {
+      {"MS", " plasma", 0}, {"SS", "Oxy", 0}, {"AL", "PLASMA", 0}, {"CU", "Laser", 0}};
+  const auto told = [&](float thickness) {
+    std::string out;
+    for (const ProcessWithoutRow& p : ProcessesWithoutRow(materials, processes, thickness)) {
+      out += (out.empty() ? "" : ", ") + p.name + " " + ThicknessText(p.firstRow) + "-" + ThicknessText(p.lastRow) +
+             " holds " + ThicknessText(p.used);
+    }
+    return out;
+  };
+  const std::pair<float, const char*> cases[] = {
+      {4.9f, "Plasma 5-20 holds 5, Oxy 10-100 holds 10"},
+      {5, "Oxy 10-100 holds 10"},
+      {9.9f, "Oxy 10-100 holds 10"},
+      {10, ""},
+      {15, ""},  // between two rows: cut with the values between them
+      {20, ""},
+      {20.1f, "Plasma 5-20 holds 20"},
+      {100, "Plasma 5-20 holds 20"},
+      {100.1f, "Plasma 5-20 holds 20, Oxy 10-100 holds 100"},
+  };
+  for (const auto& [thickness, meant] : cases) EXPECT_EQ(told(thickness), meant) << thickness;
+  EXPECT_EQ(FindListedProcess(processes, "oxy "), &processes[1]);
+  EXPECT_EQ(FindListedProcess(processes, "Ox"), nullptr);
+
+  EXPECT_EQ(NoThicknessRowText(0.5f, ProcessesWithoutRow(materials, processes, 0.5f)),
+            "The process table has no row for a 0.5 mm plate:"
+            "\rPlasma: its rows run from 5 to 20 mm; this folder's list will hold 5 mm."
+            "\rOxy: its rows run from 10 to 100 mm; this folder's list will hold 10 mm."
+            "\rTo cut 0.5 mm plate, add a 0.5 mm row first: Process... (System Wide Data), the process, "
+            "Thickness Data, Add. Then open this folder with Material... and type 0.5 in its Thickness cells.");
 }
 
 TEST_F(InstallationTest, NestOptionsReadAsFlagsAndWriteAllFiveKeys) {

@@ -32,11 +32,9 @@ TEST_F(InstanceTest, SecondCopyIsRefusedAndTheFirstStays) {
   std::filesystem::create_directories(design_ / "d1");
   first_ = StartProgram(testing::BinDir() / "quennet", {});
   ASSERT_TRUE(first_.has_value());
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!FindWindowByTitle("2.03 - Korvaline System Manager") && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(FindWindowByTitle("2.03 - Korvaline System Manager"));
+  const std::string why =
+      testing::WaitForProgramTo(first_->pid, [] { return FindWindowByTitle("2.03 - Korvaline System Manager"); });
+  ASSERT_TRUE(why.empty()) << "the first copy's window did not come: " << why;
   static char name[] = "quennet";
   static char* argv[] = {name, nullptr};
   InitForms(1, argv, "quennet");

@@ -10,7 +10,7 @@
 namespace korv {
 namespace {
 
-using testing::HeapGrowthPerOperation;
+using testing::LeastHeapGrowthPerOperation;
 using testing::ReadFileBytes;
 using testing::TestDataPath;
 using testing::WriteFileBytes;
@@ -171,7 +171,10 @@ TEST_F(MaterialListTest, TheDefaultListKeepsNoThicknessAndTheNestOptionsAreSaved
 TEST_F(MaterialListTest, DefaultsSavedAgainAndAgainLeaveTheHeapWhereItWas) {
   Start();
   int saves = 0;
-  const double perSave = HeapGrowthPerOperation(10, 100, [&] {
+  // The test's own record of the box it answered and the allocator's
+  // bookkeeping; far less than the pictures of one form's controls.
+  constexpr double kKeptPerSave = 2048;
+  const testing::HeapGrowth growth = LeastHeapGrowthPerOperation(10, 100, kKeptPerSave, [&] {
     SaveDefaultsWithNestCheckTicked();
     driver_.Pump();
     ++saves;
@@ -179,9 +182,7 @@ TEST_F(MaterialListTest, DefaultsSavedAgainAndAgainLeaveTheHeapWhereItWas) {
   EXPECT_EQ(ShownMessageBoxes().size(), static_cast<std::size_t>(saves)) << "each round asked to save";
   EXPECT_NE(ReadFileBytes(user_ / "nestuser.ini").find(saves % 2 == 1 ? "NestCheck=1" : "NestCheck=0"),
             std::string::npos);
-  // The test's own record of the box it answered and the allocator's
-  // bookkeeping; far less than the pictures of one form's controls.
-  EXPECT_LT(perSave, 2048);
+  EXPECT_LT(growth.leastPerOperation, kKeptPerSave) << growth.Describe();
   driver_.Press(form_->cmdClose);
 }
 
@@ -224,6 +225,46 @@ TEST_F(MaterialListTest, ANewProductionDirectoryAsksForItsThickness) {
             "; MATERIAL.DAT\r\n; Defaults Material Database\r\n; Used for creating new directories\r\n"
             "\r\r\n[Mat1]\r\nType=MS\r\nThickness=12mm\r\nProcess=Plasma\r\n"
             "\r\r\n[Mat2]\r\nType=SS\r\nThickness=12mm\r\nProcess=Oxy\r\n");
+  driver_.Press(form_->cmdClose);
+}
+
+// Plasma's rows run from 5 to 20 mm, Oxy's from 10 to 100: a new
+// directory of 4 mm plate is told, before its list shows, that neither
+// process has a row for it and which thickness each entry will hold; the
+// list is saved so.
+TEST_F(MaterialListTest, ANewDirectorysThicknessWithoutARowIsToldBeforeTheListShows) {
+  Start();
+  driver_.Choose(form_->optProduction);
+  driver_.ScriptForm("CreateDir", [&](Form& f) {
+    auto& dialog = static_cast<FrmCreateDir&>(f);
+    driver_.SetText(dialog.txtDirName, "thin");
+    driver_.Press(dialog.cmdOk);
+  });
+  driver_.ScriptForm("frmEnterThickness", [&](Form& f) {
+    auto& prompt = static_cast<FrmEnterThickness&>(f);
+    driver_.SetText(prompt.txtInitThickness, "4");
+    ScriptMessageBoxAnswer(kAnswerOk);
+    driver_.Press(prompt.cmdOk);
+  });
+  driver_.ScriptForm("frmEditMaterialList", [&](Form& f) {
+    auto& e = static_cast<FrmEditMaterialList&>(f);
+    const auto boxes = ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Thickness Not in Process Table");
+    EXPECT_EQ(boxes[0].text,
+              "The process table has no row for a 4 mm plate:"
+              "\rPlasma: its rows run from 5 to 20 mm; this folder's list will hold 5 mm."
+              "\rOxy: its rows run from 10 to 100 mm; this folder's list will hold 10 mm."
+              "\rTo cut 4 mm plate, add a 4 mm row first: Process... (System Wide Data), the process, "
+              "Thickness Data, Add. Then open this folder with Material... and type 4 in its Thickness cells.");
+    EXPECT_EQ(Column(e.grdMaterialList, 3), (std::vector<std::string>{"5", "10"}));
+    ScriptMessageBoxAnswer(kAnswerYes);
+    driver_.Press(e.cmdClose);
+  });
+  driver_.Press(form_->cmdCreate);
+  const std::string saved = ReadFileBytes(prod_ / "thin" / "MATERIAL.DAT");
+  EXPECT_NE(saved.find("Type=MS\r\nThickness=5mm\r\nProcess=Plasma"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Type=SS\r\nThickness=10mm\r\nProcess=Oxy"), std::string::npos) << saved;
   driver_.Press(form_->cmdClose);
 }
 

@@ -16,14 +16,10 @@ namespace {
 
 class JorrelProgramTest : public testing::ViewerTest {
  protected:
-  // Waits until a running viewer shows a window of that title.
-  bool WaitForTitle(const std::string& title) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-      if (FindWindowByTitle(title)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+  // Waits until the viewer `child` shows a window of that title; empty then,
+  // else what the viewer is doing.
+  static std::string WaitForTitle(const ChildProcess& child, const std::string& title) {
+    return testing::WaitForProgramTo(child.pid, [&] { return FindWindowByTitle(title); });
   }
   void Stop(ChildProcess& child) { testing::EndStartedProgram(child, SIGTERM); }
 };
@@ -36,12 +32,12 @@ TEST_F(JorrelProgramTest, StartsFromItsOwnMainWithAndWithoutATape) {
 
   auto bare = StartProgram(::korv::testing::BinDir() / "jorrel", {});
   ASSERT_TRUE(bare.has_value());
-  EXPECT_TRUE(WaitForTitle("Orvane Tape Viewing Utility"));
+  EXPECT_EQ(WaitForTitle(*bare, "Orvane Tape Viewing Utility"), "");
   Stop(*bare);
 
   auto withTape = StartProgram(::korv::testing::BinDir() / "jorrel", {"C:\\TAPES\\PLATE.TAP"});
   ASSERT_TRUE(withTape.has_value());
-  EXPECT_TRUE(WaitForTitle("C:\\TAPES\\PLATE.TAP (ESSI)"));
+  EXPECT_EQ(WaitForTitle(*withTape, "C:\\TAPES\\PLATE.TAP (ESSI)"), "");
 
   // A second viewer, started while the first runs, beeps once and works.
   unsigned beeps = BeepCount();
