@@ -657,8 +657,10 @@ TEST_F(ServingTest, ShortOfDescriptorsTheRefusalAndTheStampReachTheLog) {
   EXPECT_NE(log.find("Point 1 Error 67\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("P_Port:001 (Burny) File Error Opening Job.. Burny/123\r\n"), std::string::npos) << log;
   {
-    // Room for the tape alone: it is sent, and its stamp waits.
-    DescriptorSqueeze squeeze(1);
+    // Room for the walk to the tape and the tape alone (the drive's folder
+    // and each folder on the way are held until the tape is open): it is
+    // sent, and its stamp waits.
+    DescriptorSqueeze squeeze(4);
     EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 123\r"), "N1\r\n" + kEot);
     Step(50);
   }
