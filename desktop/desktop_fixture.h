@@ -86,6 +86,12 @@ class DesktopTest : public ::testing::Test {
     return korv::desktop::WaitForValue<T>(probe, milliseconds);
   }
 
+  // Waits until `program` has ended, as long as the programs are still at
+  // work (a program saving on its way out, a sanitizer's report at exit).
+  bool WaitForEnd(ChildProcess& program) {
+    return WaitFor([&] { return !program.Running(); });
+  }
+
   // Waits for a managed, viewable window titled `title` (or whose title
   // starts with it when `prefix`); fails the test with the desktop's
   // windows and the programs' output when none comes.

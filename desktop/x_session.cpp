@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/program_activity.h"
+
 extern char** environ;
 
 namespace korv::desktop {
@@ -132,21 +134,18 @@ bool XSession::StartWindowManager() {
     failure_ = "openbox could not be started (is the openbox package installed?)";
     return false;
   }
-  auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (!WindowManagerRunning()) {
-    int status = 0;
-    if (waitpid(windowManager_, &status, WNOHANG) == windowManager_) {
-      windowManager_ = -1;
-      failure_ = "openbox ended at start-up";
-      return false;
-    }
-    if (Clock::now() > deadline) {
-      failure_ = "openbox did not take the screen within 20 s";
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testing::ProgramActivity activity(windowManager_);
+  const testing::ProgramsWait end = testing::WaitWhileProgramsWork([&] { return WindowManagerRunning(); }, activity);
+  if (end == testing::ProgramsWait::kMet) return true;
+  int status = 0;
+  if (waitpid(windowManager_, &status, WNOHANG) == windowManager_) {
+    windowManager_ = -1;
+    failure_ = "openbox ended at start-up";
+    return false;
   }
-  return true;
+  activity.Look();
+  failure_ = "openbox did not take the screen: " + testing::DescribeProgramsWait(end) + "\n" + activity.Describe();
+  return false;
 }
 
 int XSession::ScreenWidth() const { return display_ ? DisplayWidth(display_, DefaultScreen(display_)) : 0; }

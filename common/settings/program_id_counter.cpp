@@ -64,8 +64,9 @@ class CounterFile {
     std::string text =
         FormatC("Can't access network file %s\nPlease contact your Network Supervisor", counter_.path.c_str());
     // A lock file or a counter file no program may use says which, and
-    // what to do about it.
-    if (locked == LockState::kCannotCreate && !why.empty()) text += "\n" + SentenceOf(why);
+    // what to do about it; a counter file busy past the wait says it is in
+    // use.
+    if (locked != LockState::kAcquired && !why.empty()) text += "\n" + SentenceOf(why);
     if (locked == LockState::kAcquired) text = WithLinkOrNotAFileLine(text, file_);
     ShowSettingsWarning(owner, text);
     return false;

@@ -11,6 +11,7 @@
 #include "common/model/tolerances.h"
 #include "design/drill/clamping.h"
 #include "design/drill/drill_drivers.h"
+#include "design/drill/left_out_holes.h"
 #include "design/drill/spindles.h"
 #include "design/drill/tool_paths.h"
 #include "design/drill/tool_stations.h"
@@ -249,6 +250,14 @@ Attempt PostTape(HWND window, DesignDatabase& design, Element* component, DrillR
 
 int PostProcessComponent(HWND window, DesignDatabase& design, Element* component, DrillRunServices& s) {
   const int remembered = GetLastDrillPP(component);
+  // Holes on the plate that no set of a component drills would be missing
+  // from the tape without a word: they are said before the tape is written.
+  const std::vector<Point> leftOut = HolesLeftOut(design, component);
+  if (!leftOut.empty()) {
+    s.ShowStatusText(HolesLeftOutText(leftOut, component->name, kLeftOutHolesNamedOnStatus));
+    s.ShowMessageBox(HolesLeftOutText(leftOut, component->name, kLeftOutHolesNamed), kPostProcessingCaption,
+                     MB_OK | MB_ICONEXCLAMATION);
+  }
   auto finish = [&](int result) {
     if (GetLastDrillPP(component) != remembered) design.modified = 1;
     return result;
@@ -295,7 +304,11 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
       attempt = PostTape(window, design, component, choice, s);
     }
     choice.pp.reset();
-    if (attempt == Attempt::kWritten) return finish(1);
+    if (attempt == Attempt::kWritten) {
+      // The run's own status texts have covered what was said first.
+      if (!leftOut.empty()) s.ShowStatusText(HolesLeftOutText(leftOut, component->name, kLeftOutHolesNamedOnStatus));
+      return finish(1);
+    }
     GiveBackProgramNumberAndSay(choice, s);
     if (attempt == Attempt::kStopped) return finish(0);
   }

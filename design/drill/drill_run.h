@@ -91,7 +91,9 @@ inline constexpr const char* kHolesRefused =
     "No tape was written: this machine cannot make these holes as they are set.";
 
 // 1 when a tape was produced, 0 when the user cancelled or the run was
-// interrupted.
+// interrupted. Holes of the plate that no set drills (HolesLeftOut) are
+// said in a box and on the status line before the options dialog opens,
+// and again on the status line once the tape is written.
 int PostProcessComponent(HWND window, DesignDatabase& design, Element* component, DrillRunServices& services);
 
 // Texts of the run.

@@ -43,7 +43,7 @@ TEST_F(DesktopTest, TheTapeFilterFiltersATapeWithItsWindowShown) {
   std::string input = DriveC() + "/nest/user/prod/job1/tape/HANGERS.TAP";
   std::string output = HomeDir() + "/FILTERED.TAP";
   ChildProcess& filter = Start("filter", {"-I" + input, "-O" + output, "-TWORDADDRESS"});
-  ASSERT_TRUE(filter.WaitForExit(kWindowWaitMs)) << Diagnose();
+  ASSERT_TRUE(WaitForEnd(filter)) << Diagnose();
   EXPECT_EQ(filter.ExitCode(), 0) << Diagnose();
   EXPECT_TRUE(std::filesystem::file_size(output) > 0);
 }

@@ -181,7 +181,7 @@ class SharedInstallationTest : public NestDesktopTest {
       return bytes.size() > nestfile::header::kProgramId && bytes[nestfile::header::kProgramId] != '\0';
     })) << "the nest was not saved with its number\n" << Diagnose();
     input().Key("alt+F4");
-    EXPECT_TRUE(program.WaitForExit(kWindowWaitMs)) << "the nesting program did not end\n" << Diagnose();
+    EXPECT_TRUE(WaitForEnd(program)) << "the nesting program did not end\n" << Diagnose();
     EXPECT_EQ(program.ExitCode(), 0);
     return job;
   }
@@ -331,7 +331,7 @@ TEST_F(SharedInstallationTest, TheSecondProgrammerOpensTheFirstsNestAndPostsUnde
            bytes.size() > nestfile::header::kProgramId && bytes[nestfile::header::kProgramId] != '\0';
   })) << "the first programmer's nest was not saved\n" << Diagnose();
   input().Key("alt+F4");
-  ASSERT_TRUE(first->WaitForExit(kWindowWaitMs)) << "the first nesting program did not end\n" << Diagnose();
+  ASSERT_TRUE(WaitForEnd(*first)) << "the first nesting program did not end\n" << Diagnose();
 
   // The second programmer opens it: the nest is shown, with no "Can't
   // open file".

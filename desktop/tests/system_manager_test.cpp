@@ -209,7 +209,7 @@ TEST_F(SystemManagerTest, NestOptionsSavedWhileTheCadProgramsRunOutlastTheirExit
     input().Click(window.outer.CentreX(), (window.outer.y + window.client.y) / 2);
     ASSERT_TRUE(WaitForKeysIn(window)) << Diagnose();
     input().Key("alt+F4");
-    ASSERT_TRUE(program->WaitForExit(kWindowWaitMs)) << Diagnose();
+    ASSERT_TRUE(WaitForEnd(*program)) << Diagnose();
     EXPECT_EQ(program->ExitCode(), 0);
   }
   const std::string settings = korv::testing::ReadFileBytes(userIni);

@@ -156,7 +156,7 @@ TEST_F(TapeViewerTest, EndsOnAltF4OrATerminationSignalWhileReadingATapeOfOneLong
       ASSERT_TRUE(WaitForKeysIn(frame)) << Diagnose();
       input().Key(way);
     }
-    EXPECT_TRUE(viewer.WaitForExit(10000)) << Diagnose();
+    EXPECT_TRUE(WaitForEnd(viewer)) << Diagnose();
   }
 }
 

@@ -107,8 +107,7 @@ std::string DncServer::BrokenPortState(int16_t n) const {
   const DncHostState& s = state_;
   const PortRecord& p = s.Ports[static_cast<size_t>(n)];
   const PortFile* file = files_[static_cast<size_t>(n)].get();
-  bool listed = false;
-  for (int16_t pos = 1; pos <= s.ActiveCount; ++pos) listed = listed || s.ActivePorts[static_cast<size_t>(pos)] == n;
+  const bool listed = IsActiveListed(n);
   if (listed != (p.TransferMode != kModeInactive)) {
     return listed ? "Active without a Transfer Mode" : "Transfer Mode " + std::to_string(p.TransferMode) + " while Inactive";
   }
@@ -132,6 +131,17 @@ std::string DncServer::BrokenPortState(int16_t n) const {
   return {};
 }
 
+bool DncServer::IsActiveListed(int16_t n) const {
+  const DncHostState& s = state_;
+  if (s.ActiveIndex >= 1 && s.ActiveIndex <= s.ActiveCount && s.ActivePorts[static_cast<size_t>(s.ActiveIndex)] == n) {
+    return true;
+  }
+  for (int16_t pos = 1; pos <= s.ActiveCount; ++pos) {
+    if (s.ActivePorts[static_cast<size_t>(pos)] == n) return true;
+  }
+  return false;
+}
+
 bool DncServer::EndOnPortFault(int16_t n) {
   PortRecord& p = port(n);
   bool ended = false;
@@ -139,13 +149,25 @@ bool DncServer::EndOnPortFault(int16_t n) {
     progress_ = true;
     EndTransfer(n, TransferEnd::kRefusedPhase, PhaseFaultText(*fault, MachineTypeName(n)));
     ended = true;
-  } else if (const std::string broken = BrokenPortState(n); !broken.empty()) {
-    progress_ = true;
-    EndTransfer(n, TransferEnd::kBrokenPort, BrokenPortText(p.Phase, MachineTypeName(n), broken));
-    ended = true;
+  }
+  // A port whose checks would read what they read at one of its last two
+  // clean checks passes them again: a dialogue sending its tape, a line
+  // and its reply after another, leaves them as they were.
+  CheckedInputs& checked = checked_[static_cast<size_t>(n)];
+  const PortCheckInputs inputs =
+      PortCheckInputsOf(p, files_[static_cast<size_t>(n)].get(), IsActiveListed(n), state_.OperatingMode == kOpSingle);
+  if (checked[0] == inputs || checked[1] == inputs) return ended;
+  if (!ended) {
+    if (const std::string broken = BrokenPortState(n); !broken.empty()) {
+      progress_ = true;
+      EndTransfer(n, TransferEnd::kBrokenPort, BrokenPortText(p.Phase, MachineTypeName(n), broken));
+      ended = true;
+    }
   }
   // The claim on the port's line is checked as the port is.
-  CheckClaim(n);
+  const bool claimHolds = CheckClaim(n);
+  // After a fault the port is checked anew at its next step.
+  checked = !ended && claimHolds ? CheckedInputs{inputs, checked[0]} : CheckedInputs{};
   return ended;
 }
 

@@ -59,4 +59,14 @@ bool DncServer::WriteUploadLine(int16_t n, const std::string& line) {
 
 bool DncServer::CompleteUpload(int16_t n) { return StoreUploadFile(n, nullptr); }
 
+bool DncServer::UploadBroughtNoLine(int16_t n, bool* stored) const {
+  const PortFile* file = ValidPort(n) ? files_[static_cast<size_t>(n)].get() : nullptr;
+  if (!file || !file->upload || file->failed || file->linesWritten > 0) return false;
+  if (stored) {
+    std::error_code ec;
+    *stored = std::filesystem::is_regular_file(file->destination, ec);
+  }
+  return true;
+}
+
 }  // namespace korv

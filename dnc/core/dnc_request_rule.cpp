@@ -7,7 +7,9 @@
 #include <algorithm>
 
 #include "dnc/core/dnc_server.h"
+#include "dnc/core/dnc_text.h"
 #include "dnc/core/machine_types.h"
+#include "dnc/core/name_phase.h"
 #include "dnc/core/port_files.h"
 
 namespace korv {
@@ -112,7 +114,7 @@ bool DncServer::MoveClaimOf(int16_t n, ClaimState to) {
   return false;
 }
 
-void DncServer::CheckClaim(int16_t n) {
+bool DncServer::CheckClaim(int16_t n) {
   const PortRecord& p = port(n);
   ClaimPortView view;
   view.active = p.TransferMode != kModeInactive;
@@ -121,9 +123,10 @@ void DncServer::CheckClaim(int16_t n) {
   view.singleLine = state_.OperatingMode == kOpSingle;
   view.inputSize = p.InputText.size();
   const std::string breach = ClaimBreach(p.Claim, view);
-  if (breach.empty()) return;
+  if (breach.empty()) return true;
   ReportPortFault(n, kClaimFaultMark + MachineTypeName(n) + " Port, " + breach);
   RefitClaim(n);
+  return false;
 }
 
 void DncServer::NoteInputForClaim(int16_t n, std::string_view received) {
@@ -134,6 +137,10 @@ void DncServer::NoteInputForClaim(int16_t n, std::string_view received) {
       NoteClaimInput(claim, received.size(), loop_.NowMs());
       claim.heard += received;
       CutHeard(claim, kMaxPortInput);
+      // What comes while the dialogue takes its name is its request's (a
+      // terminal's menu between its sign-on line and its program's name is
+      // not); the name phase ends when the transfer starts.
+      if (claim.naming && TakingProgramName(port(n))) ExtendRequestWhileNaming(claim);
       break;
     case ClaimState::kYielding:
       NoteClaimInput(claim, received.size(), loop_.NowMs());
@@ -173,7 +180,7 @@ void DncServer::DetectMachineType(int16_t n) {
   if (KeepsLine(n)) {
     MoveClaimOf(n, ClaimState::kKept);
   } else if (MoveClaimOf(n, ClaimState::kOnTrial)) {
-    StartTrial(p.Claim, request.type, request.text, p.InputText);
+    StartTrial(p.Claim, request.type, request.text, p.InputText, OpensNamePhase(request.type, request.mode));
     CutHeard(p.Claim, kMaxPortInput);
     p.Claim.watched = RequestsTakingTheLine(n);
   }
@@ -185,6 +192,38 @@ void DncServer::DetectMachineType(int16_t n) {
   host_.ShowActivePorts();
 }
 
+bool DncServer::RefuseHalfRequest(int16_t n) {
+  // A transfer ended on a fault of the server runs the time-out step, but
+  // its request was no half request: the fault's line is the log's.
+  if (!ValidPort(n) || n == faultEndingPort_) return false;
+  PortRecord& p = port(n);
+  if (!TakingProgramName(p) || !OpensNamePhase(p.MachineType, p.TransferMode)) return false;
+  const char* what = "Sign-on";
+  switch (p.TransferMode) {
+    case kModeReceiving: what = "Upload"; break;
+    case kModeTransmitting: what = "Download"; break;
+    case kModeDeleting: what = "Delete"; break;
+    default: break;
+  }
+  // A Messer edits the name as it is typed; every other dialogue reads it
+  // to its terminator from the port's input.
+  // The refusal a dialogue sends names what came of the name.
+  if (p.MachineType != kMachineMesser) p.ProgramName = p.InputText;
+  const std::string text = "Request Refused, " + MachineTypeName(n) + " " + what +
+                           " Request without the End of its Name before the Time-out.. " +
+                           EscapeControlChars(p.ProgramName);
+  host_.ShowStatus(text);
+  LogTransaction(n, text);
+  // The unended name goes with its refusal: it is no next request.
+  p.InputText.clear();
+  return true;
+}
+
+void DncServer::EndNamePhase(int16_t n) {
+  RequestClaim& claim = port(n).Claim;
+  if (claim.state == ClaimState::kOnTrial) claim.naming = false;
+}
+
 bool DncServer::YieldToRequestAtQuietStart(int16_t n) {
   PortRecord& p = port(n);
   RequestClaim& claim = p.Claim;
@@ -194,11 +233,43 @@ bool DncServer::YieldToRequestAtQuietStart(int16_t n) {
     MoveClaimOf(n, ClaimState::kKept);
     return false;
   }
-  const std::optional<FoundRequest> found = RequestAtQuietStart(claim, claim.watched);
+  const std::optional<FoundRequest> found = RequestAtQuietStart(claim, claim.watched, claim.requestEnd);
   if (!found) return false;
-  const size_t gone = claim.cut + found->at;
-  const int16_t type = claim.watched[found->index].type;
-  std::string request = claim.heard.substr(found->at);
+  return YieldTo(n, *found);
+}
+
+bool DncServer::YieldFromRefusedName(int16_t n) {
+  PortRecord& p = port(n);
+  RequestClaim& claim = p.Claim;
+  if (claim.state != ClaimState::kOnTrial || MovedFile(n)) return false;
+  const std::optional<FoundRequest> found = RequestAtQuietStart(claim, claim.watched, claim.wordEnd);
+  if (!found) return false;
+  // The dialogue's refusal would answer the request the line goes to.
+  p.RestOfUploadHeardMs.reset();
+  p.OutputText.clear();
+  return YieldTo(n, *found);
+}
+
+bool DncServer::GiveNameBackToLine(int16_t n, const std::string& why) {
+  PortRecord& p = port(n);
+  RequestClaim& claim = p.Claim;
+  if (claim.state != ClaimState::kOnTrial || MovedFile(n) || claim.wordEnd >= claim.heard.size()) return false;
+  const size_t gone = claim.cut + claim.wordEnd;
+  std::string rest = claim.heard.substr(claim.wordEnd);
+  if (!MoveClaimOf(n, ClaimState::kYielding)) return false;
+  claim.yielded = std::move(rest);
+  LogDiscardedInput(n, gone, "of a " + MachineTypeName(n) + " Dialogue " + why);
+  p.Phase = kPhaseRelease;
+  progress_ = true;
+  return true;
+}
+
+bool DncServer::YieldTo(int16_t n, const FoundRequest& found) {
+  PortRecord& p = port(n);
+  RequestClaim& claim = p.Claim;
+  const size_t gone = claim.cut + found.at;
+  const int16_t type = claim.watched[found.index].type;
+  std::string request = claim.heard.substr(found.at);
   if (!MoveClaimOf(n, ClaimState::kYielding)) return false;
   claim.yielded = std::move(request);
   LogDiscardedInput(n, gone,

@@ -53,6 +53,12 @@ void DncServer::DeactivatePort(int16_t position) {
   // meanwhile.
   const bool yielding = p.Claim.state == ClaimState::kYielding;
   std::string nextRequest = yielding ? std::move(p.Claim.yielded) : NextRequestAtRelease(n);
+  // A request that came after the dialogue's closing key press is the
+  // line's next, with what followed it.
+  if (std::string& afterKey = requestAfterKey_[static_cast<size_t>(n)]; !afterKey.empty()) {
+    if (nextRequest.empty()) nextRequest = std::move(afterKey) + p.InputText + p.InputAfterRelease;
+    afterKey.clear();
+  }
   // A request the line went to is recognised with the quiet starts it came
   // with.
   MoveClaimOf(n, yielding ? ClaimState::kListening : ClaimState::kFree);

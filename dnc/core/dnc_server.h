@@ -31,6 +31,7 @@
 
 #include "dnc/core/dnc_host.h"
 #include "dnc/core/dnc_state.h"
+#include "dnc/core/port_check_inputs.h"
 #include "jobqueue/store/large_ini.h"
 #include "platform/fs/file_identity.h"
 #include "platform/fs/spare_descriptor.h"
@@ -203,6 +204,22 @@ class DncServer {
   // stored follow the phase, so the log shows what replaced an earlier
   // upload of the name. Without an open upload, as any time-out.
   void ReportUploadTimeout(int16_t port);
+  // The port's time-out came while its dialogue still took its request's
+  // program name: the request is refused, logged once with the machine
+  // type, what came of the name and why. True then, and the dialogue ends
+  // it with its type's own refusal; false when the name had been taken.
+  bool RefuseHalfRequest(int16_t port);
+  // The name a dialogue on trial took is refused (no such program, a name
+  // no file can have, a failed check): when a whole request the line would
+  // go to began inside it at a quiet start, that request was sent after a
+  // stray's word and the line goes to it instead of the refusal. True then,
+  // the port let go; the dialogue refuses otherwise.
+  bool YieldFromRefusedName(int16_t port);
+  // A dialogue on trial found that what followed its request's word is no
+  // name of its type (a Burny 4's banner broke): the word was a stray's,
+  // logged once with `why`, and what came after it goes back to the line's
+  // recognition. True then, the port let go; false off trial.
+  bool GiveNameBackToLine(int16_t port, const std::string& why);
   std::string GetMachineTypeText(int type, int mode) const;
   void EnterMonitoredSection(int point);
   void LeaveMonitoredSection(int point);
@@ -315,6 +332,17 @@ class DncServer {
   // Closes the port's upload and renames it over its target; false (and
   // nothing left behind) when the file could not be written or moved.
   bool CompleteUpload(int16_t port);
+  // True when the port's upload, still writable, has brought no line; an
+  // upload ending so stores nothing. `stored` (when given) tells whether a
+  // program is already in place under the upload's target.
+  bool UploadBroughtNoLine(int16_t port, bool* stored = nullptr) const;
+  // A key press that closes a dialogue: without a whole request of another
+  // type the line serves, all of the port's input is the key; with one,
+  // only what came before it, and that request, logged, goes to the line
+  // when the port is released.
+  void TakeKeyPress(int16_t port);
+  // The port's input holds a whole request of another type the line serves.
+  bool HoldsRequestOfAnotherType(int16_t port) const;
 
   // ---- Manual transfers (the operator's Send and Receive, port 1) ----
   // Sends `job` of `queue` (empty queue: `job` is the tape's path) to
@@ -386,8 +414,14 @@ class DncServer {
   // the port, its phases and the machine type, and the port's transfer
   // ended (TransferEnd::kRefusedPhase, kBrokenPort); a second before the
   // release, or a dialogue with no time-out step for the phase, lets the
-  // port go at once. False when there was none.
+  // port go at once. False when there was none. The port and its claim are
+  // checked only when what the checks read has changed since their last
+  // clean check (PortCheckInputs); a refused transition is taken every
+  // time.
   bool EndOnPortFault(int16_t port);
+  // The port is on the active list. The walk's own port is found at the
+  // walk's position; the list is searched only when it is not there.
+  bool IsActiveListed(int16_t port) const;
   // What is wrong with the port for its phase and machine type; empty when
   // nothing is. Besides what its phase's row asks, every port holds: it is
   // on the active list exactly when its transfer mode is set, an inactive
@@ -502,16 +536,23 @@ class DncServer {
   // The claim set to what the port is, holding nothing more: after a fault.
   void RefitClaim(int16_t port);
   // Checks the port's claim against its state and the port: a breach is a
-  // fault of the server, and the claim is set to what the port is.
-  void CheckClaim(int16_t port);
+  // fault of the server, and the claim is set to what the port is. False
+  // then.
+  bool CheckClaim(int16_t port);
   // Input came to the port (while it is let go, to the request it yields
   // to, or to the dialogue on trial that let it go).
   void NoteInputForClaim(int16_t port, std::string_view received);
+  // The dialogue has taken its request's program name and starts the
+  // transfer: what comes from now on may be another request.
+  void EndNamePhase(int16_t port);
   // Before the dialogue's turn: a dialogue on trial that moved a file keeps
   // the line; one whose line brought a whole request at a quiet start
   // gives it up, what went before the request logged once, and the port is
   // let go, its release recognising the request. True then.
   bool YieldToRequestAtQuietStart(int16_t port);
+  // The line goes to the request `found` in the trial's `heard`: what went
+  // before it is logged once and the port is let go.
+  bool YieldTo(int16_t port, const FoundRequest& found);
   // Takes from the port's input, for the dialogue's turn, the beginning of
   // a request that would take the line while the line needs time to tell
   // it apart; a beginning held back before and given to the dialogue now is
@@ -663,6 +704,9 @@ class DncServer {
   // dialogue's time-out step runs, PortTimedOut answering true for it and
   // ReportPortTimeout logging nothing, as no time-out happened.
   int16_t faultEndingPort_ = 0;
+  // A request of another type that came after a port's key press, which
+  // its release hands on.
+  std::array<std::string, kMaxPorts + 1> requestAfterKey_{};
   bool onLine_ = true;
   // A WIFI reload after an automatic check whose loop-back tests kept ports
   // active.
@@ -695,6 +739,11 @@ class DncServer {
   // FileNumber and its phase.
   std::array<std::unique_ptr<PortFile>, kMaxPorts + 1> files_;
   std::array<std::unique_ptr<FilterRun>, kMaxPorts + 1> filters_;
+  // What each port's checks read at its last two clean checks, the newest
+  // first (a port sending its tape goes back and forth between two phases,
+  // a line and its reply); unset before its first and after a fault.
+  using CheckedInputs = std::array<std::optional<PortCheckInputs>, 2>;
+  std::array<CheckedInputs, kMaxPorts + 1> checked_;
 };
 
 }  // namespace korv

@@ -107,12 +107,14 @@ void DncServer::LogGetProgramError(int16_t n, int number, const std::string& des
 // ---- Starting a recognised port's transfer ----
 
 void DncServer::StartPortTransfer(int16_t n) {
+  EndNamePhase(n);
   PortRecord& p = port(n);
   if (p.TransferMode == kModeReceiving) {
     StartUpload(n);
   } else if (p.TransferMode == kModeTransmitting) {
     StartDownload(n);
   }
+  if (p.Phase == kPhaseNotServed || p.Phase == kPhaseRefused) YieldFromRefusedName(n);
 }
 
 void DncServer::StartUpload(int16_t n) {
@@ -352,22 +354,24 @@ bool DncServer::ReadTapeLine(int16_t n, std::string& line) {
     return false;
   }
   // A line is read only as far as a line can be long (with its CR): a
-  // file without line ends costs no more than that.
-  while (c != EOF && c != '\n' && line.size() <= kMaxTapeLineLength) {
-    line.push_back(static_cast<char>(c));
+  // file without line ends costs no more than that. It gathers in a buffer
+  // of that length, and goes to `line` in one copy.
+  char gathered[kMaxTapeLineLength + 1];
+  std::size_t length = 0;
+  while (c != EOF && c != '\n' && length <= kMaxTapeLineLength) {
+    gathered[length++] = static_cast<char>(c);
     c = getc_unlocked(file->file);
   }
   if (c == EOF && ferror_unlocked(file->file) != 0) {
     file->readFailed = true;
-    line.clear();
     return false;
   }
-  if (!line.empty() && line.back() == '\r' && (c == '\n' || c == EOF)) line.pop_back();
-  if (line.size() > kMaxTapeLineLength) {
+  if (length > 0 && gathered[length - 1] == '\r' && (c == '\n' || c == EOF)) --length;
+  if (length > kMaxTapeLineLength) {
     file->lineTooLong = true;
-    line.clear();
     return false;
   }
+  line.assign(gathered, length);
   return true;
 }
 

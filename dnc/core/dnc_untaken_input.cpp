@@ -106,6 +106,36 @@ bool DncServer::HoldInputAfterRelease(int16_t n, const std::string& decoded) {
   return true;
 }
 
+namespace {
+
+// The requests of the types the line serves but the port's own.
+std::vector<HeardRequest> WithoutType(std::vector<HeardRequest> requests, int16_t type) {
+  std::erase_if(requests, [&](const HeardRequest& request) { return request.type == type; });
+  return requests;
+}
+
+}  // namespace
+
+bool DncServer::HoldsRequestOfAnotherType(int16_t n) const {
+  if (!ValidPort(n)) return false;
+  const PortRecord& p = state_.Ports[static_cast<size_t>(n)];
+  return EarliestRequest(p.InputText, WithoutType(RequestsHeardOn(n), p.MachineType)).has_value();
+}
+
+void DncServer::TakeKeyPress(int16_t n) {
+  if (!ValidPort(n)) return;
+  PortRecord& p = port(n);
+  const std::vector<HeardRequest> others = WithoutType(RequestsHeardOn(n), p.MachineType);
+  const std::optional<FoundRequest> found = EarliestRequest(p.InputText, others);
+  if (found) {
+    const int16_t type = others[found->index].type;
+    LogTransaction(n, "Key Press of a " + MachineTypeName(n) + " Dialogue taken before a " +
+                          state_.MachineTypeNames[static_cast<size_t>(type)] + " Request, which is served next");
+    requestAfterKey_[static_cast<size_t>(n)] = p.InputText.substr(found->at);
+  }
+  p.InputText.clear();
+}
+
 std::string DncServer::NextRequestAtRelease(int16_t n) const {
   const PortRecord& p = state_.Ports[static_cast<size_t>(n)];
   const bool restOfUpload = DiscardingRestOfUpload(n);
@@ -129,9 +159,14 @@ std::string DncServer::NextRequestAtRelease(int16_t n) const {
   size_t from = input.size() - korv::RequestBeginningAtEnd(input, requests);
   for (const HeardRequest& request : requests) from = std::min(from, input.find(request.text));
   // A dialogue on trial held back the beginning of a request that would
-  // take the line: that request goes on.
+  // take the line: that request goes on. One that let the line go while it
+  // took its name refused that request (a failed check): a whole request
+  // of any type the line serves that came after it is the line's next.
   if (p.Claim.state == ClaimState::kOnTrial) {
     from = std::min(from, input.size() - QuietBeginningAtEnd(p.Claim, input, p.Claim.watched));
+    if (p.Claim.naming) {
+      for (const HeardRequest& request : RequestsHeardOn(n)) from = std::min(from, input.find(request.text));
+    }
   }
   return input.substr(from);
 }

@@ -37,36 +37,52 @@ constexpr bool RowsStayInTheSets() {
 }
 static_assert(RowsStayInTheSets(), "phases are 1 to 63, owners machine types, and every phase gone to has a row");
 
-bool Owns(const PhaseRow& row, int16_t machineType) {
-  return machineType >= 0 && machineType < kMachineTypeCount && (row.owners >> machineType & 1) != 0;
+// The rows folded by phase number, once, at compile time: a transition is
+// checked at every change of a port's phase and a port against its phase
+// at every change of its state, so neither walks the rows.
+struct PhaseFolds {
+  // Per phase number: where its rows may go, and the types they name.
+  std::uint64_t to[64] = {};
+  std::uint64_t owners[64] = {};
+  // Per phase number and machine type: what its rows say holds there.
+  unsigned holds[64][kMachineTypeCount] = {};
+};
+
+constexpr PhaseFolds FoldRows() {
+  PhaseFolds folds;
+  for (const PhaseRow& row : kPhaseRows) {
+    folds.to[row.number] |= row.to;
+    folds.owners[row.number] |= row.owners;
+    for (int type = 0; type < kMachineTypeCount; ++type) {
+      if ((row.owners >> type & 1) != 0) folds.holds[row.number][type] |= row.holds;
+    }
+  }
+  return folds;
 }
+
+constexpr PhaseFolds kFolds = FoldRows();
+
+bool IsPhaseNumber(int16_t phase) { return phase >= 1 && phase <= 63; }
+
+bool IsMachineType(int16_t machineType) { return machineType >= 0 && machineType < kMachineTypeCount; }
 
 }  // namespace
 
 bool PhaseTransitionAllowed(int16_t from, int16_t to) {
   if (from == to) return true;
-  if (to < 1 || to > 63) return false;
+  if (!IsPhaseNumber(to)) return false;
   // A port may end its transfer from any phase, also one no row names.
   if ((kEndings >> to & 1) != 0) return true;
-  for (const PhaseRow& row : kPhaseRows) {
-    if (row.number == from && (row.to >> to & 1) != 0) return true;
-  }
-  return false;
+  return IsPhaseNumber(from) && (kFolds.to[from] >> to & 1) != 0;
 }
 
 bool PhaseNamedFor(int16_t machineType, int16_t phase) {
-  for (const PhaseRow& row : kPhaseRows) {
-    if (row.number == phase && Owns(row, machineType)) return true;
-  }
-  return false;
+  return IsPhaseNumber(phase) && IsMachineType(machineType) && (kFolds.owners[phase] >> machineType & 1) != 0;
 }
 
 unsigned PhaseHolds(int16_t machineType, int16_t phase) {
-  unsigned holds = kHoldsNothing;
-  for (const PhaseRow& row : kPhaseRows) {
-    if (row.number == phase && Owns(row, machineType)) holds |= row.holds;
-  }
-  return holds;
+  if (!IsPhaseNumber(phase) || !IsMachineType(machineType)) return kHoldsNothing;
+  return kFolds.holds[phase][machineType];
 }
 
 std::string PhaseFaultText(const PhaseFault& fault, const std::string& typeName) {

@@ -25,7 +25,7 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 // The claim holds nothing of a trial, a yield or the line's quiet.
 std::string HeldBeyond(const RequestClaim& claim, bool quiet, bool trial, bool yielded) {
   if (!quiet && (claim.lastInputMs || claim.received != 0 || !claim.quietStarts.empty())) return "the line's quiet";
-  if (!trial && (claim.type != -1 || !claim.watched.empty() || !claim.heard.empty() || claim.requestEnd != 0 ||
+  if (!trial && (claim.type != -1 || claim.naming || !claim.watched.empty() || !claim.heard.empty() || claim.wordEnd != 0 || claim.requestEnd != 0 ||
                  claim.cut != 0 || claim.withheld != 0)) {
     return "a dialogue's trial";
   }
@@ -51,8 +51,10 @@ bool MoveClaim(RequestClaim& claim, ClaimState to) {
   }
   if (to != ClaimState::kOnTrial) {
     claim.type = -1;
+    claim.naming = false;
     claim.watched.clear();
     claim.heard.clear();
+    claim.wordEnd = 0;
     claim.requestEnd = 0;
     claim.cut = 0;
     claim.withheld = 0;
@@ -87,7 +89,7 @@ std::string ClaimBreach(const RequestClaim& claim, const ClaimPortView& port) {
       if (!held.empty()) return "On Trial holding " + held;
       if (!port.active || port.recognising || !port.singleLine) return "On Trial without a Single Line's Dialogue";
       if (claim.type < 0 || claim.heard.empty()) return "On Trial without a Dialogue's Request";
-      if (claim.requestEnd > claim.heard.size()) return "On Trial past its Request";
+      if (claim.requestEnd > claim.heard.size() || claim.wordEnd > claim.requestEnd) return "On Trial past its Request";
       if (claim.heard.size() > claim.received) return "On Trial holding more than came";
       return {};
     case ClaimState::kKept:
@@ -178,12 +180,19 @@ bool IsQuietStart(const RequestClaim& claim, std::size_t size, std::size_t at, s
   return found != claim.quietStarts.end() && found->offset == offset && found->quietMs >= quietMs;
 }
 
-void StartTrial(RequestClaim& claim, std::int16_t type, const std::string& request, const std::string& rest) {
+void StartTrial(RequestClaim& claim, std::int16_t type, const std::string& request, const std::string& rest,
+                bool naming) {
   claim.type = type;
+  claim.naming = naming;
   claim.heard = request + rest;
-  claim.requestEnd = request.size();
+  claim.wordEnd = request.size();
+  claim.requestEnd = naming ? claim.heard.size() : request.size();
   claim.cut = 0;
   claim.withheld = 0;
+}
+
+void ExtendRequestWhileNaming(RequestClaim& claim) {
+  if (claim.naming) claim.requestEnd = claim.heard.size();
 }
 
 void CutHeard(RequestClaim& claim, std::size_t limit) {
@@ -191,6 +200,7 @@ void CutHeard(RequestClaim& claim, std::size_t limit) {
   const std::size_t drop = claim.heard.size() - limit;
   claim.heard.erase(0, drop);
   claim.cut += drop;
+  claim.wordEnd -= std::min(claim.wordEnd, drop);
   claim.requestEnd -= std::min(claim.requestEnd, drop);
   // The quiet starts before what is held tell nothing any more.
   const std::uint64_t front = claim.received - claim.heard.size();
@@ -199,12 +209,13 @@ void CutHeard(RequestClaim& claim, std::size_t limit) {
                                            [](const RequestClaim::QuietStart& q, std::uint64_t o) { return q.offset < o; }));
 }
 
-std::optional<FoundRequest> RequestAtQuietStart(const RequestClaim& claim, const std::vector<HeardRequest>& watched) {
+std::optional<FoundRequest> RequestAtQuietStart(const RequestClaim& claim, const std::vector<HeardRequest>& watched,
+                                                std::size_t from) {
   const std::string& heard = claim.heard;
   if (heard.size() > claim.received) return std::nullopt;
   const std::uint64_t front = claim.received - heard.size();
   for (const RequestClaim::QuietStart& quiet : claim.quietStarts) {
-    if (quiet.offset < front + claim.requestEnd) continue;
+    if (quiet.offset < front + from) continue;
     const std::size_t at = static_cast<std::size_t>(quiet.offset - front);
     for (std::size_t i = 0; i < watched.size(); ++i) {
       const std::string& text = watched[i].text;

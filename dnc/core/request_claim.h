@@ -7,9 +7,13 @@
 // of the types (a single line's recognition order, then the transfer
 // modes) decides only between requests that begin at the same character.
 // A request text inside a program's name or inside a program is part of
-// it, never another request. On a single line the dialogue that
-// recognition started is on trial until it has moved a file: it gives the
-// line only to a whole request that begins where the line had been quiet
+// it, never another request. A request that names a program is read whole
+// by its type's dialogue: everything that comes while the dialogue takes
+// the name (its name phase, up to its terminator or the time-out) is that
+// request's, whatever words it holds and however the control paces it,
+// and no other request begins inside it. On a single line the dialogue that
+// recognition started is on trial until it has moved a file: after its
+// name phase it gives the line only to a whole request that begins where the line had been quiet
 // (kQuietBeforeRequestMs, kQuietBeforeNamedRequestMs for a type the line's
 // settings name: what a control sends as one request, with its name and
 // its program, comes without such a pause; line noise and a stray text end
@@ -128,10 +132,16 @@ struct RequestClaim {
   // characters withheld from its last turn (given to the dialogue later,
   // they are logged as taken for its answer).
   std::int16_t type = -1;
+  // On Trial: the dialogue still takes its request's program name; all
+  // that comes meanwhile extends its request (`requestEnd`).
+  bool naming = false;
   // On Trial: the requests that take the line from the dialogue, and the
   // quiet each needs before it.
   std::vector<HeardRequest> watched;
   std::string heard;
+  // Where the request's word ends in `heard` (its name follows), and where
+  // the whole request ends.
+  std::size_t wordEnd = 0;
   std::size_t requestEnd = 0;
   std::size_t cut = 0;
   std::size_t withheld = 0;
@@ -205,15 +215,22 @@ void NoteClaimInput(RequestClaim& claim, std::size_t count, std::int64_t nowMs);
 // claim's input ends came after the line had been quiet `quietMs`.
 bool IsQuietStart(const RequestClaim& claim, std::size_t size, std::size_t at, std::int64_t quietMs);
 // The dialogue's own request with what came since: `request` recognised,
-// `rest` the input after it.
-void StartTrial(RequestClaim& claim, std::int16_t type, const std::string& request, const std::string& rest);
+// `rest` the input after it; `naming` when the dialogue goes on to take
+// the request's program name, which `rest` begins.
+void StartTrial(RequestClaim& claim, std::int16_t type, const std::string& request, const std::string& rest,
+                bool naming);
+// Input came while the dialogue on trial takes its name: all that is held
+// is its request's.
+void ExtendRequestWhileNaming(RequestClaim& claim);
 // Keeps `heard` within `limit` characters, the newest.
 void CutHeard(RequestClaim& claim, std::size_t limit);
 
 // Where in the trial's `heard` the line goes to a whole one of `watched`:
-// the first quiet start after the dialogue's request at which one begins
+// the first quiet start from `from` on (the end of the dialogue's request,
+// or of its word when the name it took is refused) at which one begins
 // after the quiet it needs.
-std::optional<FoundRequest> RequestAtQuietStart(const RequestClaim& claim, const std::vector<HeardRequest>& watched);
+std::optional<FoundRequest> RequestAtQuietStart(const RequestClaim& claim, const std::vector<HeardRequest>& watched,
+                                                std::size_t from);
 // How many characters at the end of `input` (the dialogue's input, the end
 // of `heard`) begin one of `watched` at a quiet start after the dialogue's
 // request: what the dialogue may not answer while the line has been quiet

@@ -11,7 +11,9 @@ constexpr float kBurnyTimeout = 10;
 void TimeOut(DncServer& server, int16_t n) {
   PortRecord& p = server.port(n);
   p.Timeout = 0;
-  if (p.TransferMode == kModeReceiving) {
+  if (server.RefuseHalfRequest(n)) {
+    p.Phase = kPhaseRefused;  // EOT
+  } else if (p.TransferMode == kModeReceiving) {
     // A control that sends no "EOF:" ends every upload this way: what
     // arrived is stored, and the log says how much that was.
     server.ReportUploadTimeout(n);

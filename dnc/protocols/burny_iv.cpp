@@ -1,5 +1,7 @@
 #include "dnc/protocols/burny_iv.h"
 
+#include <algorithm>
+
 #include "dnc/core/dnc_text.h"
 #include "dnc/protocols/burny.h"
 #include "dnc/protocols/protocol_frame.h"
@@ -15,13 +17,26 @@ std::string BannerTail(const std::string& eol) {
   return " ----" + eol + eol + "DOWNLOAD LINK READY...." + std::string(8, ' ') + eol + std::string(10, kBel);
 }
 
+// The banner after its word: up to four characters of the program's
+// number, then its tail. True when `input` can no longer become one.
+bool BannerBroken(const std::string& input, const std::string& tail) {
+  if (input.find(tail) != std::string::npos) return false;
+  for (size_t number = 0; number <= std::min<size_t>(4, input.size()); ++number) {
+    const size_t length = std::min(tail.size(), input.size() - number);
+    if (input.compare(number, length, tail, 0, length) == 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void ServeBurnyIVPort(DncServer& server, int16_t n) {
   PortRecord& p = server.port(n);
   if (server.PortTimedOut(n)) {
     p.Timeout = 0;
-    if (p.TransferMode == kModeReceiving) {
+    if (server.RefuseHalfRequest(n)) {
+      p.Phase = kPhaseRefused;  // EOT
+    } else if (p.TransferMode == kModeReceiving) {
       // What arrived is stored, and the log says how much that was.
       server.ReportUploadTimeout(n);
       p.Phase = kPhaseFinishUpload;
@@ -41,6 +56,9 @@ void ServeBurnyIVPort(DncServer& server, int16_t n) {
       p.Phase = kPhaseTakeName;
       break;
     case kPhaseTakeName:
+      // On a shared line, text that leaves the banner's shape shows the
+      // word was a stray's: what came after it goes back to the line.
+      if (BannerBroken(p.InputText, BannerTail(eol)) && server.GiveNameBackToLine(n, "whose Banner Broke")) break;
       if (p.InputText.find(BannerTail(eol)) != std::string::npos) {
         // Whatever follows the banner in the same reception goes with it.
         p.ProgramName = "0000" + p.InputText.substr(0, 4);

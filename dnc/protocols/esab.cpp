@@ -51,6 +51,13 @@ int HexDigit(char ch) {
 
 void TimeOut(Context& c) {
   c.p.Timeout = 0;
+  if (c.server.RefuseHalfRequest(c.n)) {
+    // A download is told its program does not exist; the control of
+    // another request hears nothing, as for an abandoned one.
+    const bool download = c.p.TransferMode == kModeTransmitting && c.p.Phase == kPhaseTakeName;
+    c.p.Phase = download ? kPhaseNotServed : kPhaseRelease;
+    return;
+  }
   c.server.ReportPortTimeout(c.n);
   switch (c.p.TransferMode) {
     case kModeReceiving: c.p.Phase = kPhaseRefused; break;
@@ -236,13 +243,19 @@ void TakeIdentifier(Context& c) {
   if (!TakeInputLine(id, p.InputText)) return;
   StripLineFeeds(id);
   if (SplitHeaderMember(c.member)) id = TrimApiBuffer(id);
+  if (p.TransferMode == kModeReceiving && id.size() > 8 && RefuseLongUploadName(c.server, c.n, id)) return;
   if (p.TransferMode == kModeReceiving && id.size() > 8) id = id.substr(id.size() - 8);
   if (c.member == k290 && p.TransferMode == kModeTransmitting && !id.empty() && id[0] == '&') {
     id = id.size() > 3 ? id.substr(3) : std::string();
   }
   p.ProgramName = id;
   // A delete request is taken as far as its identifier; nothing is deleted.
-  p.Phase = p.TransferMode == kModeDeleting ? kPhaseRelease : kPhaseStartTransfer;
+  // A stray one lets the line go to a request sent after its word.
+  if (p.TransferMode == kModeDeleting) {
+    if (!c.server.YieldFromRefusedName(c.n)) p.Phase = kPhaseRelease;
+    return;
+  }
+  p.Phase = kPhaseStartTransfer;
 }
 
 void TransferEnd(Context& c) {

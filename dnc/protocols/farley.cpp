@@ -21,6 +21,12 @@ std::string Message(DncServer& server, const std::string& code) {
 void TimeOut(DncServer& server, int16_t n) {
   PortRecord& p = server.port(n);
   p.Timeout = 0;
+  if (server.RefuseHalfRequest(n)) {
+    // A download hears that its program is not served.
+    const bool download = p.TransferMode == kModeTransmitting && p.Phase == kPhaseTakeName;
+    p.Phase = download ? kPhaseNotServed : kPhaseRelease;
+    return;
+  }
   server.ReportPortTimeout(n);
   if (p.TransferMode == kModeReceiving) {
     p.Phase = kPhaseRefused;  // the upload is not stored
@@ -31,13 +37,19 @@ void TimeOut(DncServer& server, int16_t n) {
   }
 }
 
-void TakeRequest(PortRecord& p) {
+void TakeRequest(DncServer& server, int16_t n) {
+  PortRecord& p = server.port(n);
   std::string line;
   if (!TakeInputLine(line, p.InputText)) return;
   StripLineFeeds(line);
   const std::string code = p.TransferMode == kModeReceiving ? "ABST" : "ABSE";
   if (line.empty() || line.back() != FarleyCheckChar(code + line.substr(0, line.size() - 1))) {
-    // A request that fails its check gets no answer.
+    if (server.YieldFromRefusedName(n)) return;
+    // A request that fails its check gets no answer; the log names it, and
+    // what came after it is the line's next request.
+    server.LogTransaction(n, std::string("Request Refused, Farley ") +
+                                 (p.TransferMode == kModeReceiving ? "Upload" : "Download") +
+                                 " Request with a Wrong Check Character.. " + EscapeControlChars(line));
     p.Phase = kPhaseRelease;
     return;
   }
@@ -87,7 +99,7 @@ void ServeFarleyPort(DncServer& server, int16_t n) {
         p.Phase = kPhaseRelease;
       }
       break;
-    case kPhaseTakeName: TakeRequest(p); break;
+    case kPhaseTakeName: TakeRequest(server, n); break;
     case kPhaseNotServed:
       if (p.TransferMode == kModeTransmitting) SendThen(p, Message(server, "AAAK01"), kPhaseRelease);
       break;

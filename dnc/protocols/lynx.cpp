@@ -1,6 +1,7 @@
 #include "dnc/protocols/lynx.h"
 
 #include "dnc/core/dnc_text.h"
+#include "dnc/core/name_phase.h"
 #include "dnc/protocols/protocol_frame.h"
 
 namespace korv {
@@ -11,6 +12,11 @@ const char* const kLynxAbandon = "Abandon on Lynx";
 void TimeOut(DncServer& server, int16_t n) {
   PortRecord& p = server.port(n);
   p.Timeout = 0;
+  // The dialogue has no refusal that ends it: the line is let go.
+  if (server.RefuseHalfRequest(n)) {
+    p.Phase = kPhaseRelease;
+    return;
+  }
   server.ReportPortTimeout(n);
   switch (p.TransferMode) {
     case kModeReceiving: p.Phase = kPhaseRefused; break;  // nothing is stored
@@ -21,13 +27,15 @@ void TimeOut(DncServer& server, int16_t n) {
 }
 
 // EOT abandons; "!" and a further character start the dialogue again with
-// the transfer that character names.
+// the transfer that character names, but inside the program's name, which
+// is read whole to its CR: there they are part of the name.
 void ApplyRequestRule(DncServer& server, int16_t n) {
   PortRecord& p = server.port(n);
   if (p.InputText.find(kEot) != std::string::npos) {
     p.Phase = kPhaseRefused;
     return;
   }
+  if (TakingProgramName(p)) return;
   size_t bang = p.InputText.find('!');
   if (bang == std::string::npos || bang + 1 >= p.InputText.size()) return;
   char what = p.InputText[bang + 1];
@@ -93,6 +101,7 @@ void ServeLynxPort(DncServer& server, int16_t n) {
       std::string line;
       if (TakeInputLine(line, p.InputText)) {
         StripLineFeeds(line);
+        if (p.TransferMode == kModeReceiving && line.size() > 8 && RefuseLongUploadName(server, n, line)) break;
         p.ProgramName = PadLeft(line, 8, '0');
         p.Phase = kPhaseStartTransfer;
       }

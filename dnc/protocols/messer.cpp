@@ -26,7 +26,8 @@ void TimeOut(DncServer& server, int16_t n) {
     }
     return;
   }
-  server.ReportPortTimeout(n);
+  // A name never ended is refused; the closing "!" ends the dialogue.
+  if (!server.RefuseHalfRequest(n)) server.ReportPortTimeout(n);
   if (p.TransferMode == kModeTransmitting) {
     // As if the control had asked to stop: the closing "!" follows.
     p.InputText = "F";
@@ -147,8 +148,8 @@ void ServeMesserPort(DncServer& server, int16_t n) {
       }
       break;
     case kPhaseAwaitClose:
-      if (AnswersCount(p.InputText)) {
-        p.InputText.clear();
+      if (AnswersCount(p.InputText) || server.HoldsRequestOfAnotherType(n)) {
+        server.TakeKeyPress(n);
         SendThen(p, "!", kPhaseQuietEnd);
       }
       break;

@@ -1,5 +1,9 @@
 #include "dnc/protocols/protocol_frame.h"
 
+#include "dnc/core/dnc_text.h"
+#include "platform/fs/path_name.h"
+#include "platform/text/ansi_case.h"
+
 namespace korv {
 
 void SendThen(PortRecord& p, std::string text, int16_t next) {
@@ -36,6 +40,14 @@ void DropRestOfLine(PortRecord& p) {
 
 void AbandonTransfer(DncServer& server, int16_t port, const std::string& text) {
   server.EndTransfer(port, DncServer::TransferEnd::kAbandoned, text);
+}
+
+bool RefuseLongUploadName(DncServer& server, int16_t port, const std::string& name) {
+  PortRecord& p = server.port(port);
+  if (p.Claim.state != ClaimState::kOnTrial || IsSafePathName(UpperAscii(name))) return false;
+  server.LogTransaction(port, "Upload Refused, Invalid Program Name.. " + EscapeControlChars(name));
+  if (!server.YieldFromRefusedName(port)) p.Phase = kPhaseRelease;
+  return true;
 }
 
 float SecondsSincePortTimer(const DncServer& server, int16_t port) {

@@ -66,6 +66,16 @@ void DropRestOfLine(PortRecord& p);
 // phase 21. Nothing is sent to the control.
 void AbandonTransfer(DncServer& server, int16_t port, const std::string& text);
 
+// An upload name longer than the eight characters a Lynx or an ESAB
+// upload keeps, taken by a single line's dialogue on trial, that is no
+// file's name whole: its last eight would store it under a name its
+// control did not send, and on a shared line it is what a stray's word
+// took of the text after it. It is refused, logged with the whole name;
+// the line goes to a request that began inside it, or the port is let go.
+// False, nothing done, for a name a file can have or where the dialogue
+// keeps its line.
+bool RefuseLongUploadName(DncServer& server, int16_t port, const std::string& name);
+
 // Seconds since the port's time-out clock was last restarted.
 float SecondsSincePortTimer(const DncServer& server, int16_t port);
 

@@ -270,6 +270,16 @@ void WriteRtuUploadData(DncServer& server, int16_t n, const std::string& data) {
 
 void EndRtuUpload(DncServer& server, int16_t n) {
   PortRecord& p = server.port(n);
+  bool stored = false;
+  if (p.FileNumber != kNoFile && p.TransferMode == kModeReceiving && server.UploadBroughtNoLine(n, &stored)) {
+    // An upload that brought no program line stores nothing: an empty file
+    // over a program of that name would lose the shop's work.
+    server.CloseTransferFile(n);
+    server.LogTransaction(n, "Nothing Stored, No Program Line Received.. " + p.ProgramName +
+                                 (stored ? ", the Stored Program Stays" : ""));
+    Reply(p, kAck);
+    return;
+  }
   if (p.FileNumber != kNoFile && p.TransferMode == kModeReceiving) {
     if (!server.CompleteUpload(n)) {
       server.LogTransaction(n, "WorkSpace Upload File " + p.ProgramName + " Write Error");

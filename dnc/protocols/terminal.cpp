@@ -16,6 +16,11 @@ const char* const kTerminalAbandon = "Abandon on Terminal";
 void TimeOut(DncServer& server, int16_t n) {
   PortRecord& p = server.port(n);
   p.Timeout = 0;
+  // DC4 refuses the request and ends the terminal's session.
+  if (server.RefuseHalfRequest(n)) {
+    SendThen(p, std::string(1, kDc4), kPhaseRelease);
+    return;
+  }
   server.ReportPortTimeout(n);
   SendThen(p, std::string(1, kDc4), kPhaseRelease);
   switch (p.TransferMode) {
@@ -63,6 +68,9 @@ void ServeTerminalPort(DncServer& server, int16_t n) {
       // The line names a queue of the job queue file; a name that is no
       // queue there leaves the port's queue as it was.
       std::string queue = server.FindJobQueue(TrimApiBuffer(line));
+      // A stray sign-on that took a request sent after it for its queue's
+      // name lets the line go to that request.
+      if (queue.empty() && server.YieldFromRefusedName(n)) break;
       if (!queue.empty()) p.QueueName = queue;
       p.InputText.clear();
       SendThen(p,

@@ -1,6 +1,5 @@
 #include "platform/testing/heap_in_use.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -32,23 +31,23 @@ std::string HeapGrowth::Describe() const {
   return text;
 }
 
-HeapGrowth LeastHeapGrowthPerOperation(int settle, int count, double limitPerOperation,
-                                       const std::function<void()>& operation) {
+HeapGrowth HeapGrowthPerOperation(int settle, int count, double limitPerOperation,
+                                  const std::function<void()>& operation) {
   // Five rounds: a busy machine pushed one round in seven over the limit,
-  // so all five together are beyond what a run of the suite meets.
+  // by a tenth of it; spread over five, such a round is far below it.
   constexpr int kRounds = 5;
   for (int i = 0; i < settle; ++i) operation();
   HeapGrowth growth;
-  for (int round = 0; round < kRounds && count > 0; ++round) {
-    const double before = static_cast<double>(HeapBytesInUse());
+  if (count <= 0) return growth;
+  const double start = static_cast<double>(HeapBytesInUse());
+  double before = start;
+  for (int round = 1; round <= kRounds; ++round) {
     for (int i = 0; i < count; ++i) operation();
     const double after = static_cast<double>(HeapBytesInUse());
     growth.perOperationOfEachRound.push_back((after - before) / count);
-    if (growth.perOperationOfEachRound.back() < limitPerOperation) break;
-  }
-  if (!growth.perOperationOfEachRound.empty()) {
-    growth.leastPerOperation =
-        *std::min_element(growth.perOperationOfEachRound.begin(), growth.perOperationOfEachRound.end());
+    growth.perOperation = (after - start) / (static_cast<double>(count) * round);
+    before = after;
+    if (growth.perOperation < limitPerOperation) break;
   }
   return growth;
 }

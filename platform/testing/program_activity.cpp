@@ -142,7 +142,9 @@ ProgramsWait WaitWhileProgramsWork(const std::function<bool()>& condition, Progr
       nextLook = now + kLookEvery;
     }
     if (now >= usual) {
-      if (!activity.AnyRunning()) return ProgramsWait::kEnded;
+      // What a program did on its way out (a file, its own end) is looked
+      // at once more.
+      if (!activity.AnyRunning()) return condition() ? ProgramsWait::kMet : ProgramsWait::kEnded;
       if (activity.IdleFor() >= std::chrono::milliseconds(limits.idleMs)) return ProgramsWait::kIdle;
       if (now >= latest) return ProgramsWait::kStillAtWork;
     }

@@ -188,7 +188,7 @@ TEST_F(CounterTest, MissingFileIsCreatedAndABusyOrReadOnlyFileIsReported) {
     EXPECT_EQ(ReserveNextProgID(counter, nullptr, kCounterPath, kProgIdDrilling), 0);
     EXPECT_EQ(GetProgIDText(counter), "");
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], message);
+    EXPECT_EQ(warnings[0], message + "\nThe file " + file.string() + " is in use by another program.");
     EXPECT_GT(pumps, 0);
   }
   std::filesystem::permissions(file, std::filesystem::perms::owner_read);

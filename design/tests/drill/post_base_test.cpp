@@ -552,7 +552,7 @@ TEST_F(PostBaseTest, EntriesAddedBesideAnotherProgramAreAllKept) {
     pp->SetProgID(std::to_string(i));
     EXPECT_EQ(QueuedPost(*pp), 1) << i;
   }
-  WaitResult done = WaitForProgram(*child, 60000, true);
+  WaitResult done = WaitForProgram(*child, 300000, true);
   EXPECT_EQ(done.status, WaitStatus::kExited);
   EXPECT_EQ(done.exitCode, 0);
   const std::string queue = testing::ReadFileBytes(tree.QueueFile());

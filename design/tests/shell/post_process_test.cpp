@@ -11,6 +11,7 @@
 #include "common/component/component.h"
 #include "common/holes/hole_set.h"
 #include "common/model/active_set.h"
+#include "common/frame/window/status_window.h"
 #include "common/resource_ids/command_ids.h"
 #include "common/settings/program_id_counter.h"
 #include "common/view/view_mapping.h"
@@ -289,6 +290,20 @@ class DstvPlateRunTest : public DrillRunTest {
     return !cameBack;
   }
   std::string Tape(const char* name) { return ReadFileBytes(install_.prodFolder("job1") / "tape" / name); }
+  // The places a NUM tape drills, as the tape viewer's reader draws them,
+  // each once, but the machine's zero its tool changes go to.
+  static std::vector<CPoint> HolesOfTape(const std::string& num) {
+    TapeEntityList entities;
+    TapeDisplaySwitches switches;
+    EXPECT_EQ(LoadTapeText(num, entities, switches), kDialectNum) << num;
+    std::vector<CPoint> holes;
+    for (const auto& entity : entities) {
+      const auto* line = dynamic_cast<const CLine*>(entity.get());
+      if (line == nullptr || (line->LEnd.X == 0 && line->LEnd.Y == 0)) continue;
+      if (holes.empty() || Distance(holes.back(), line->LEnd) > 0) holes.push_back(line->LEnd);
+    }
+    return holes;
+  }
   std::vector<std::string> postBoxes;  // shown by the last Post
 };
 
@@ -357,6 +372,73 @@ TEST_F(DstvPlateRunTest, IsDrilledThroughItsThicknessFromItsCornerEachHoleOnce) 
   const std::string tnc = Tape("P102.TAP");
   EXPECT_NE(tnc.find("DEPTH -20.4"), std::string::npos) << tnc;
   EXPECT_EQ(tnc.find("DEPTH -15.4"), std::string::npos) << tnc;
+}
+
+// Three holes in a line, a 14 mm hole between two 18 mm holes whose set's
+// extents span it: each pick takes the set of the hole under it and the
+// status line says which set a pick took or took out; a post that leaves a
+// set out says how many holes and where, in a box and on the status line,
+// and a post with every hole in a set says nothing of it.
+TEST_F(DstvPlateRunTest, APickTakesTheSetUnderItAndThePostSaysTheHolesLeftOut) {
+  std::filesystem::create_directories(install_.driveC() / "dxf");
+  std::filesystem::copy_file(TestDataPath("design/exchange/dstv/lined_up_holes.nc1"),
+                             install_.driveC() / "dxf" / "P103.NC1");
+  ASSERT_TRUE(StartWithDrills());
+  ScriptFileDialog(true, "c:\\dxf\\P103.NC1", 1);
+  Command(1600);
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+  Command(kCommandZoomAll);
+  ScriptDialog("SAVEAS", [](HWND dialog) {
+    SetDialogItemText(dialog, 140, "p103");
+    PressDialogButton(dialog, IDOK);
+  });
+  ScriptDialog("COMPONEN", [](HWND dialog) {
+    SetDialogItemText(dialog, 140, "P103");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(kCommandComponentNew);
+  Click(Pixel(300, 0));  // the outline
+  Key(VK_ESCAPE);
+  Command(kCommandHoleSet);
+  const struct {
+    Point at;
+    const char* said;
+  } picks[] = {
+      {{150, 100}, "Hole set taken: hole 14 mm, through, 1 hole."},
+      {{150, 30}, "Hole set taken: hole 18 mm, through, 2 holes."},
+      {{150, 170}, "Hole set taken out: hole 18 mm, through, 2 holes."},
+  };
+  for (const auto& pick : picks) {
+    Click(Pixel(pick.at.x, pick.at.y));
+    EXPECT_EQ(std::string(StatusState().promptText), pick.said);
+  }
+  Key(VK_ESCAPE);
+  Element* component = CurrentDesign().first;
+  while (component != nullptr && component->kind != kComponentKind) component = component->next;
+  ASSERT_NE(component, nullptr);
+  ClearActiveSet(nullptr, CurrentDesign());
+  AddToActiveSet(nullptr, CurrentDesign(), component, false);
+
+  const char* leftOut = "2 holes of the design on P103.cmp lie in no hole set and will not be drilled: X 150 Y 30, X 150 Y 170.";
+  ScriptMessageBoxAnswer(IDOK);
+  ASSERT_TRUE(Post(1));
+  EXPECT_EQ(postBoxes, std::vector<std::string>{leftOut});
+  EXPECT_EQ(std::string(StatusState().promptText), leftOut);
+  const std::vector<CPoint> drilled = HolesOfTape(Tape("P103.NUM"));
+  ASSERT_EQ(drilled.size(), 1u);
+  EXPECT_LE(Distance(drilled[0], CPoint{150, 100}), 0.06);
+
+  // With every hole in a set, the post says nothing of holes left out.
+  Command(kCommandHoleSet);
+  Click(Pixel(150, 170));
+  EXPECT_EQ(std::string(StatusState().promptText), "Hole set taken: hole 18 mm, through, 2 holes.");
+  Key(VK_ESCAPE);
+  ClearActiveSet(nullptr, CurrentDesign());
+  AddToActiveSet(nullptr, CurrentDesign(), component, false);
+  ASSERT_TRUE(Post(1));
+  EXPECT_TRUE(postBoxes.empty()) << postBoxes[0];
+  EXPECT_EQ(HolesOfTape(Tape("P103.NUM")).size(), 3u);
+  EXPECT_EQ(std::string(StatusState().promptText).find("no hole set"), std::string::npos);
 }
 
 }  // namespace

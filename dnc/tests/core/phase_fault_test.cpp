@@ -5,6 +5,8 @@
 // port is released, and every other port goes on.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dnc/tests/core/two_tcp_machines.h"
 #include "platform/testing/program_faults.h"
 
@@ -232,6 +234,69 @@ TEST_F(PhaseFaultTest, EveryBrokenStateOfAPhaseIsAFault) {
   Send(faulty_, "DOWNLOAD PROGRAM 7\r");
   EXPECT_TRUE(StepUntil([&] { return faulty_.received == tape; }, 20000, 1));
   std::filesystem::remove(Stored());
+}
+
+// A claim broken while its port serves a machine is caught at the port's
+// next turn, though the checks are skipped while the port stays as it was:
+// part way through a tape, and while the port waits, its state unchanged
+// from turn to turn, for the rest of a request's name. The fault is
+// reported once, the claim is set to what the port is, and the machine gets
+// its tape whole.
+TEST_F(PhaseFaultTest, AClaimBrokenWhileAMachineIsServedIsAFault) {
+  struct Case {
+    const char* name;
+    void (*breakClaim)(RequestClaim& claim);
+    const char* breach;
+  } cases[] = {
+      {"the line's quiet held", [](RequestClaim& c) { c.lastInputMs = 0; }, "Kept holding the line's quiet"},
+      {"characters counted", [](RequestClaim& c) { c.received = 3; }, "Kept holding the line's quiet"},
+      {"a trial's request held", [](RequestClaim& c) { c.heard = "DOWNLOAD PROGRAM 7\r"; },
+       "Kept holding a dialogue's trial"},
+      {"characters withheld", [](RequestClaim& c) { c.withheld = 2; }, "Kept holding a dialogue's trial"},
+      {"a request to yield to", [](RequestClaim& c) { c.yielded = "DOWNLOAD"; }, "Kept holding a request it yields to"},
+      {"a trial on a network port",
+       [](RequestClaim& c) {
+         c.state = ClaimState::kOnTrial;
+         c.type = kMachineBurny;
+         c.heard = "D";
+         c.received = 1;
+       },
+       "On Trial without a Single Line's Dialogue"},
+  };
+  struct Moment {
+    const char* name;
+    // What the machine sends before the claim is broken, and after.
+    const char* before;
+    const char* after;
+    // The port has got this far when the claim is broken.
+    std::function<bool()> reached;
+  } moments[] = {
+      {"part way through a tape", "DOWNLOAD PROGRAM 7\r", "", [this] { return faulty_.received.size() > 1000; }},
+      {"awaiting the rest of a name", "DOWNLOAD PROGRAM 7", "\r",
+       [this] { return server_->port(kFirstPort).Phase == kPhaseRecognised; }},
+  };
+  const std::string tape = LongTape() + "\x04";
+  for (const Moment& moment : moments) {
+    SCOPED_TRACE(moment.name);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      testing::ExpectedProgramFaults faults;
+      faulty_.received.clear();
+      Send(faulty_, moment.before);
+      ASSERT_TRUE(StepUntil(moment.reached, 20000, 1));
+      ASSERT_EQ(server_->port(kFirstPort).Claim.state, ClaimState::kKept);
+      ASSERT_TRUE(faults.texts.empty());
+      c.breakClaim(server_->port(kFirstPort).Claim);
+      server_->Tick();
+      EXPECT_EQ(faults.texts, std::vector<std::string>{std::string("P_Port:005 (Burny) ") + kClaimFaultMark +
+                                                       "Burny Port, " + c.breach});
+      EXPECT_EQ(server_->port(kFirstPort).Claim.state, ClaimState::kKept);
+      if (*moment.after) Send(faulty_, moment.after);
+      EXPECT_TRUE(StepUntil([&] { return faulty_.received == tape; }, 20000, 1)) << faulty_.received.size();
+      EXPECT_EQ(faults.texts.size(), 1u);
+      ASSERT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }, 20000, 1));
+    }
+  }
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(RequestClaimTest, AMoveKeepsWhatTheNewStateHoldsAndDropsTheRest) {
   claim.lastInputMs = 5;
   claim.received = 20;
   claim.quietStarts = {{4, 600}};
-  StartTrial(claim, 7, "ABST", "X1");
+  StartTrial(claim, 7, "ABST", "X1", false);
   claim.withheld = 2;
   ASSERT_TRUE(MoveClaim(claim, S::kYielding));
   EXPECT_EQ(claim.received, 20u);
@@ -90,7 +90,7 @@ Fitting FittingFor(S state) {
       f.port = {true, false, false, true, 2};
       f.claim.received = 6;
       f.claim.lastInputMs = 0;
-      StartTrial(f.claim, 8, "\r\n\r\n", "q7");
+      StartTrial(f.claim, 8, "\r\n\r\n", "q7", false);
       break;
     case S::kKept: f.port = {true, false, false, false, 0}; break;
     case S::kYielding:
@@ -234,17 +234,19 @@ TEST(RequestClaimTest, QuietStartsAreWhereTheLineHadBeenQuiet) {
 }
 
 // A trial as a stray CR LF CR LF starts one: a Messer's request, then what
-// came after it at `quietMs` intervals.
-RequestClaim Trial(const std::vector<std::pair<std::string, std::int64_t>>& pieces) {
+// came after it at `quietMs` intervals. `naming`: the dialogue takes its
+// name all the while.
+RequestClaim Trial(const std::vector<std::pair<std::string, std::int64_t>>& pieces, bool naming = false) {
   RequestClaim claim;
   claim.state = S::kOnTrial;
   std::int64_t now = 0;
   NoteClaimInput(claim, 4, now);
-  StartTrial(claim, 8, "\r\n\r\n", "");
+  StartTrial(claim, 8, "\r\n\r\n", "", naming);
   for (const auto& [text, pause] : pieces) {
     now += pause;
     NoteClaimInput(claim, text.size(), now);
     claim.heard += text;
+    ExtendRequestWhileNaming(claim);
   }
   return claim;
 }
@@ -267,7 +269,7 @@ TEST(RequestClaimTest, ARequestTakesTheLineOnlyAtAQuietStartAfterTheQuietItNeeds
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::optional<FoundRequest> found = RequestAtQuietStart(Trial(c.pieces), watched);
+    const std::optional<FoundRequest> found = RequestAtQuietStart(Trial(c.pieces), watched, 4);
     ASSERT_EQ(found.has_value(), c.at.has_value());
     if (found) {
       EXPECT_EQ(found->at, *c.at);
@@ -276,8 +278,46 @@ TEST(RequestClaimTest, ARequestTakesTheLineOnlyAtAQuietStartAfterTheQuietItNeeds
   // The dialogue's own request is no request that takes the line.
   RequestClaim own;
   NoteClaimInput(own, 3, 0);
-  StartTrial(own, 5, "TH ", "");
-  EXPECT_FALSE(RequestAtQuietStart(own, watched).has_value());
+  StartTrial(own, 5, "TH ", "", false);
+  EXPECT_FALSE(RequestAtQuietStart(own, watched, own.requestEnd).has_value());
+}
+
+// While the dialogue takes its name, all that comes is its request's,
+// however the line paused: no request takes the line from inside it and
+// no beginning is withheld. Only when the name it took is refused is a
+// request that began inside it at a quiet start found, from the word on.
+TEST(RequestClaimTest, WhatComesWhileADialogueTakesItsNameIsItsRequest) {
+  std::vector<HeardRequest> watched = Requests({"DOWNLOAD PROGRAM", "UPLOAD PROGRAM"});
+  for (HeardRequest& request : watched) request.quietMs = kQuietBeforeNamedRequestMs;
+  const RequestClaim naming = Trial({{"q7", 1}, {"DOWNLOAD PROGRAM:1\r", 700}, {"UPLO", 2000}}, true);
+  EXPECT_EQ(naming.wordEnd, 4u);
+  EXPECT_EQ(naming.requestEnd, naming.heard.size());
+  EXPECT_FALSE(RequestAtQuietStart(naming, watched, naming.requestEnd).has_value());
+  EXPECT_EQ(QuietBeginningAtEnd(naming, "UPLO", watched), 0u);
+  const std::optional<FoundRequest> inside = RequestAtQuietStart(naming, watched, naming.wordEnd);
+  ASSERT_TRUE(inside.has_value());
+  EXPECT_EQ(inside->at, 6u);
+  EXPECT_EQ(inside->index, 0u);
+  // Without a name phase the same text gives the line to the request.
+  const RequestClaim stray = Trial({{"q7", 1}, {"DOWNLOAD PROGRAM:1\r", 700}, {"UPLO", 2000}});
+  EXPECT_EQ(stray.requestEnd, 4u);
+  EXPECT_TRUE(RequestAtQuietStart(stray, watched, stray.requestEnd).has_value());
+  EXPECT_EQ(QuietBeginningAtEnd(stray, "UPLO", watched), 4u);
+  // Once the name phase is over, what comes next may be a request again.
+  RequestClaim named = Trial({{"q7\r", 1}}, true);
+  named.naming = false;
+  named.heard += "UPLOAD PROGRAM:2\r";
+  NoteClaimInput(named, 17, 1000);
+  ExtendRequestWhileNaming(named);
+  EXPECT_EQ(named.requestEnd, 7u);
+  EXPECT_TRUE(RequestAtQuietStart(named, watched, named.requestEnd).has_value());
+  // A request's end before its word's is a broken claim.
+  Fitting f = FittingFor(S::kOnTrial);
+  f.claim.wordEnd = f.claim.requestEnd + 1;
+  EXPECT_NE(ClaimBreach(f.claim, f.port), "");
+  f = FittingFor(S::kFree);
+  f.claim.naming = true;
+  EXPECT_NE(ClaimBreach(f.claim, f.port), "");
 }
 
 TEST(RequestClaimTest, OnlyABeginningAtAQuietStartIsWithheld) {
@@ -310,7 +350,7 @@ TEST(RequestClaimTest, CuttingWhatATrialHeardKeepsItsRequestEndAndQuietStartsTru
   // The quiet start before the request is gone; the one at it stays.
   ASSERT_EQ(claim.quietStarts.size(), 1u);
   std::vector<HeardRequest> watched = Requests({"DOWNLOAD PROGRAM"});
-  const std::optional<FoundRequest> found = RequestAtQuietStart(claim, watched);
+  const std::optional<FoundRequest> found = RequestAtQuietStart(claim, watched, claim.requestEnd);
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->at, 0u);
 }

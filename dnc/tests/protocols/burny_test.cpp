@@ -250,8 +250,11 @@ TEST_F(BurnySingleTest, Burny4MissingProgramAndUnfinishedBanner) {
   // A short number still takes four characters after the request.
   RunDialogue({Send(BurnyIVBanner("12")), Wait(600), Expect("\x11" + kEot)});
   EXPECT_TRUE(Logged("Program Not in Queue.. Burny/000012 -"));
-  RunDialogue({Send(BurnyIVBanner("1234").substr(0, 70)), Silent(10100)});
-  EXPECT_EQ(PortLog().back(), "Timeout while Transmitting.. , during Phase  3");
+  // A banner that never ends is refused with EOT.
+  RunDialogue({Send(BurnyIVBanner("1234").substr(0, 70)), Silent(10000), Wait(200), Expect(kEot)});
+  EXPECT_EQ(PortLog().back(),
+            "Request Refused, Burny4 Download Request without the End of its Name before the Time-out.. 1234 "
+            "----<0D><0A><0D><0A>DOWNLOAD");
 }
 
 }  // namespace

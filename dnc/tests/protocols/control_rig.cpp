@@ -170,11 +170,30 @@ void ProtocolRig::Advance(int ms) {
 }
 
 void ProtocolRig::RunScript(const ControlScript& script) {
+  std::string lastSent;
   for (size_t i = 0; i < script.size(); ++i) {
     const ControlStep& step = script[i];
     SCOPED_TRACE("control step " + std::to_string(i + 1));
     switch (step.kind) {
-      case ControlStep::kSend: ControlWrite(step.bytes); break;
+      case ControlStep::kSend:
+        ControlWrite(step.bytes);
+        lastSent = step.bytes;
+        break;
+      case ControlStep::kExpectAfterEcho: {
+        if (!AwaitReceived([&](const std::string& got) { return got.find(step.bytes) != std::string::npos; }, 30000)) {
+          ADD_FAILURE() << "never received " << EscapeControlChars(step.bytes) << " in " << EscapeControlChars(pending_);
+          return;
+        }
+        const size_t at = pending_.find(step.bytes);
+        const std::string echo = pending_.substr(0, at);
+        pending_.erase(0, at + step.bytes.size());
+        const bool isEcho = std::all_of(echo.begin(), echo.end(), [&](char c) {
+          return c == '\r' || c == '\n' || lastSent.find(c) != std::string::npos;
+        });
+        EXPECT_TRUE(isEcho) << "before it: " << EscapeControlChars(echo);
+        if (!isEcho) return;
+        break;
+      }
       case ControlStep::kWait: Advance(step.ms); break;
       case ControlStep::kAct: step.act(); break;
       case ControlStep::kSilent:

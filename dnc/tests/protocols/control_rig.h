@@ -19,7 +19,7 @@
 namespace korv::dnctest {
 
 struct ControlStep {
-  enum Kind { kSend, kExpect, kWait, kSilent, kAct };
+  enum Kind { kSend, kExpect, kExpectAfterEcho, kWait, kSilent, kAct };
   Kind kind;
   std::string bytes;
   int ms = 0;
@@ -29,6 +29,10 @@ struct ControlStep {
 inline ControlStep Send(std::string bytes) { return {ControlStep::kSend, std::move(bytes), 0, {}}; }
 // The next bytes the control receives are exactly `bytes`.
 inline ControlStep Expect(std::string bytes) { return {ControlStep::kExpect, std::move(bytes), 0, {}}; }
+// The control receives `bytes`, after an echo of what it sent last (a
+// stray Messer dialogue echoes what it takes as its name): characters of
+// that send and line ends, nothing else.
+inline ControlStep ExpectAfterEcho(std::string bytes) { return {ControlStep::kExpectAfterEcho, std::move(bytes), 0, {}}; }
 // `ms` of the server's time pass; what arrives meanwhile is kept for the
 // next Expect.
 inline ControlStep Wait(int ms) { return {ControlStep::kWait, {}, ms, {}}; }

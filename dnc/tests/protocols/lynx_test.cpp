@@ -63,7 +63,7 @@ TEST_F(LynxDialogueTest, ADialogueRestartedAfterATimeOutTimesOutAgain) {
   // The control says nothing more: the restarted dialogue ends by its own
   // time-out.
   ExpectIdleAndQuiet(6000);
-  EXPECT_TRUE(Logged("Timeout while Transmitting.. 00000042, during Phase  3"));
+  EXPECT_TRUE(Logged("Request Refused, Lynx Download Request without the End of its Name before the Time-out.. "));
 }
 
 TEST_F(LynxDialogueTest, MissingProgramAsksAgainAndEotAbandons) {

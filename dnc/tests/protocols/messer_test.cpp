@@ -76,7 +76,7 @@ TEST_F(MesserDialogueTest, SilenceDuringTheNameEndsWithTheClosingBang) {
   StartServer(Link::kSingle, "Messer");
   RunDialogue({Send("\r\n\r\n"), Expect(kMesserPrompt), Send("A"), Expect("A"), Wait(30200), Expect("!"),
                Wait(2100)});
-  EXPECT_TRUE(Logged("Timeout while Transmitting.. A, during Phase  3"));
+  EXPECT_TRUE(Logged("Request Refused, Messer Download Request without the End of its Name before the Time-out.. A"));
 }
 
 TEST_F(MesserDialogueTest, UploadForAPortSetToReceive) {

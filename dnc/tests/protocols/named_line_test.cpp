@@ -103,6 +103,11 @@ class NamedLineTest : public ProtocolRig, public ::testing::WithParamInterface<L
     Advance(100);
     TakeReceived();
   }
+  // The control asks for the rig's tape and hears it, after the echo a
+  // stray Messer makes of what it took as its name; then it closes.
+  void DownloadAfterAnyEcho() {
+    RunScript({Send("DOWNLOAD PROGRAM:1234\r"), ExpectAfterEcho(kRigTape), Silent(200), Send(kDc4)});
+  }
   // The port log's lines from `from` on.
   std::vector<std::string> LogFrom(size_t from) const {
     const std::vector<std::string> log = PortLog();
@@ -200,8 +205,9 @@ TEST_P(NamedLineTest, AWholeRequestTakesTheLineFromAStraysDialogue) {
         const std::filesystem::path stored = UploadPath(name);
         EXPECT_TRUE(std::filesystem::exists(stored) && testing::ReadFileBytes(stored) == kNamedLineUpload) << LogBytes();
       } else {
-        // Nothing but the tape answers the request.
-        RunScript({Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Silent(200), Send(kDc4)});
+        // The tape answers the request; a stray Messer that took it as
+        // its name echoed it first.
+        DownloadAfterAnyEcho();
         AwaitIdle();
       }
       // The transfer is logged once, and so is each run of characters that
@@ -239,7 +245,7 @@ TEST_P(NamedLineTest, RandomLineNoiseBetweenTransfersCostsNothing) {
           << EscapeControlChars(noise) << "\n"
           << LogBytes();
     } else {
-      RunScript({Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Silent(200), Send(kDc4)});
+      DownloadAfterAnyEcho();
       AwaitIdle();
     }
     EXPECT_LE(DiscardedCharacters(logFrom), noise.size());

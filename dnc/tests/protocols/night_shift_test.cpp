@@ -60,7 +60,7 @@ SerialControl BurnyControl() {
   return {[](const std::string& name, const std::string& lines) {
             return ControlScript{Send("UPLOAD PROGRAM:" + name + "\r" + lines + "EOF:\r\n"), Wait(200), Send(kDc4)};
           },
-          {Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Silent(200), Send(kDc4)},
+          {Send("DOWNLOAD PROGRAM:1234\r"), ExpectAfterEcho(kRigTape), Silent(200), Send(kDc4)},
           "1234"};
 }
 

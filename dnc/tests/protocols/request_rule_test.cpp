@@ -36,41 +36,54 @@ class RequestRuleTest : public ProtocolRig, public ::testing::WithParamInterface
   }
 };
 
-// A request that comes while a stray Messer dialogue waits for the name
-// it prompted for is no name: the line goes to it, and the control hears
-// the tape alone.
-TEST_P(RequestRuleTest, ARequestAfterAStraysAnswerIsNoPartOfThatAnswer) {
+// A stray Messer dialogue that prompted for a name reads what comes as
+// that name, whole to its Return, however long the line pauses inside it,
+// and echoes it as a Messer does. It cannot find that name: the request
+// that began inside it after a quiet line takes the line and is served,
+// and the stray's refusal is the log's, not the control's.
+TEST_P(RequestRuleTest, AStrayThatTakesARequestAsItsNameGivesTheLineToIt) {
   StartServer(GetParam(), "Burny");
   RunScript({Send("\r\n\r\nq7"), Wait(1000)});
   TakeReceived();
-  RunScript({Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Silent(200), Send(kDc4)});
+  RunScript({Send("DOWNLOAD PROGRAM:1234\r"), ExpectAfterEcho(kRigTape), Silent(200), Send(kDc4)});
   AwaitIdle();
-  EXPECT_EQ(PortLog(), (std::vector<std::string>{"Input Discarded, 6 Characters of a Messer Dialogue before a Burny Request",
+  // A Messer drops what came with its request's line ends: sent in one
+  // write, the "q7" is no part of its name.
+  const std::string name = GetParam() == Link::kPaced ? "Q7DOWNLOAD PROGRAM:1234" : "DOWNLOAD PROGRAM:1234";
+  EXPECT_EQ(PortLog(), (std::vector<std::string>{"Program Not in Queue.. Messer/" + name,
+                                                 "Input Discarded, 6 Characters of a Messer Dialogue before a Burny Request",
                                                  "Sent Program 1234"}));
 }
 
-// The beginning of a request that comes after the line was quiet is not
-// the stray dialogue's to answer while the rest may come: two seconds of a
-// quiet line, then it is the dialogue's answer, logged once.
+// Once a stray dialogue has taken its name, the beginning of a request that
+// comes after the line was quiet is not the dialogue's to answer while the
+// rest may come: two seconds of a quiet line, then it is the dialogue's
+// answer, logged once.
 TEST_P(RequestRuleTest, AStrayDialogueGetsTheBeginningOfARequestOnlyOnceTheLineHasBeenQuietTwoSeconds) {
   StartServer(GetParam(), "Burny");
   // The times are the line's promise, not the constants': a longer hold
-  // would delay every request a stray dialogue meets.
-  RunScript({Send("\r\n\r\n"), Expect(kMesserPrompt), Wait(1000), Send("DOWNLO"), Silent(1900)});
+  // would delay every request a stray dialogue meets. The stray Messer
+  // prompts again after the name it could not find.
+  RunScript({Send("\r\n\r\n"), Expect(kMesserPrompt), Send("q\r"), Wait(1000)});
+  TakeReceived();
+  RunScript({Send("DOWNLO"), Silent(1900)});
   RunScript({Wait(200)});
   EXPECT_EQ(TakeReceived(), "DOWNLO");
   // The rest, after a quiet line: the whole request takes the line.
   RunScript({Wait(1000), Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Silent(200), Send(kDc4)});
   AwaitIdle();
   EXPECT_EQ(PortLog(), (std::vector<std::string>{
+                           "Program Not in Queue.. Messer/Q",
                            "Input Taken as the Messer Dialogue's Answer, 6 Characters that Began a Burny Request",
-                           "Input Discarded, 10 Characters of a Messer Dialogue before a Burny Request", "Sent Program 1234"}));
+                           "Input Discarded, 12 Characters of a Messer Dialogue before a Burny Request", "Sent Program 1234"}));
 }
 
 // A request's CR LF after a Burny's name is the end of the name, not the
 // beginning of the Messer's CR LF CR LF that the line's settings name: the
-// tape starts at once. A line end that comes after a pause is withheld
-// only the few character times the line needs to tell it apart.
+// tape starts at once, also when the CR comes after a pause, as a name is
+// read whole to its terminator. Outside a name, a line end that comes after
+// a pause is withheld only the few character times the line needs to tell
+// it apart: a Messer asked for a name again after one it could not find.
 TEST_P(RequestRuleTest, ALineEndIsWithheldOnlyTheFewCharacterTimesTheLineNeeds) {
   StartServer(GetParam(), "Burny", NamedLine("Messer"));
   RunScript({Send("DOWNLOAD PROGRAM:1234\r\n")});
@@ -81,16 +94,27 @@ TEST_P(RequestRuleTest, ALineEndIsWithheldOnlyTheFewCharacterTimesTheLineNeeds) 
   EXPECT_LT(atOnce, 30);
   TakeReceived();
   RunScript({Send("DOWNLOAD PROGRAM:1234"), Wait(400), Send("\r")});
-  const std::int64_t afterPause = MsUntilReceived(1, 3000);
+  const std::int64_t endOfName = MsUntilReceived(1, 3000);
   RunScript({Expect(kRigTape), Silent(200), Send(kDc4)});
+  AwaitIdle();
+  EXPECT_GE(endOfName, 0);
+  EXPECT_LT(endOfName, 30);
+  TakeReceived();
+  RunScript({Send("\r\n\r\n"), Expect(kMesserPrompt), Send("q\r"), Wait(1000), Send("AC"), Wait(400)});
+  TakeReceived();
+  RunScript({Send("\r")});
+  const std::int64_t afterPause = MsUntilReceived(1, 3000);
+  RunScript({Expect("\r\n"), Expect(kRigTape), Expect("000008,003" + kMesserLoaded), Send("000008,003\r"), Expect("!"),
+             Silent(1900), Wait(200)});
   AwaitIdle();
   EXPECT_GE(afterPause, 70);
   EXPECT_LT(afterPause, 200);
   EXPECT_EQ(LogBytes().find("Discarded"), std::string::npos) << LogBytes();
 }
 
-// A request inside what a control sends without a pause is its text; after
-// a pause it is a request, the pause shorter where the line names its type.
+// What a stray dialogue takes as its name is its name; after it, a request
+// after a pause takes the line, the pause shorter where the line names its
+// type, and without the pause it is the stray's answer.
 TEST_P(RequestRuleTest, TheQuietBeforeARequestIsShorterWhereTheLineNamesItsType) {
   struct Case {
     const char* settings;
@@ -107,17 +131,22 @@ TEST_P(RequestRuleTest, TheQuietBeforeARequestIsShorterWhereTheLineNamesItsType)
     server_.reset();
     StartServer(GetParam(), "Burny", c.settings);
     const size_t logFrom = PortLog().size();
-    // An ESAB download whose identifier has begun: a Burny's request that
-    // follows it without a pause is the rest of the identifier.
-    RunScript({Send("FH X"), Wait(c.pauseMs), Send("DOWNLOAD PROGRAM:1234\r")});
+    // A stray Messer dialogue that could not find the name it took asks
+    // for another.
+    RunScript({Send("\r\n\r\n"), Expect(kMesserPrompt), Send("X\r"), Wait(c.pauseMs)});
+    TakeReceived();
+    RunScript({Send("DOWNLOAD PROGRAM:1234\r")});
     if (c.served) RunScript({Expect(kRigTape), Silent(200), Send(kDc4)});
     AwaitIdle();
     const std::vector<std::string> log = PortLog();
     const std::vector<std::string> added(log.begin() + static_cast<long>(logFrom), log.end());
     const std::vector<std::string> expected =
-        c.served ? std::vector<std::string>{"Input Discarded, 4 Characters of a ESAB500 Dialogue before a Burny Request",
+        c.served ? std::vector<std::string>{"Program Not in Queue.. Messer/X",
+                                            "Input Discarded, 6 Characters of a Messer Dialogue before a Burny Request",
                                             "Sent Program 1234"}
-                 : std::vector<std::string>{"Program Not in Queue.. ESAB/XDOWNLOAD PROGRAM:1234"};
+                 : std::vector<std::string>{
+                       "Program Not in Queue.. Messer/X", "Program Not in Queue.. Messer/DOWNLOAD PROGRAM:1234",
+                       "Request Refused, Messer Download Request without the End of its Name before the Time-out.. "};
     EXPECT_EQ(added, expected);
     TakeReceived();
     if (HasFatalFailure()) return;
@@ -146,6 +175,45 @@ TEST_P(RequestRuleTest, ADownloadThatReadItsTapeKeepsTheLine) {
   AwaitIdle();
   EXPECT_TRUE(Logged("Sent Program 1234")) << LogBytes();
   EXPECT_EQ(LogBytes().find("Dialogue before a"), std::string::npos) << LogBytes();
+}
+
+// A Burny control that pauses after its request word sends the rest as the
+// program's name, whatever request words it holds, on a line naming no
+// type, its own or another: the download is the queued job of that whole
+// name, the upload is stored under it, and the stored program of the name
+// after the word is untouched.
+TEST_P(RequestRuleTest, ANameHoldingRequestWordsIsReadWholeHoweverTheControlPauses) {
+  const char* const namings[] = {"", "[Single]\r\nPriority1=Burny\r\n", "[Single]\r\nPriority1=ESAB500\r\n"};
+  for (const char* naming : namings) {
+    for (const int pauseMs : {0, 300, 700, 2000}) {
+      SCOPED_TRACE(std::string(naming) + " pause " + std::to_string(pauseMs));
+      server_.reset();
+      std::filesystem::remove_all(UploadPath("x").parent_path());
+      std::filesystem::create_directories(UploadPath("x").parent_path());
+      StartServer(GetParam(), "Burny", naming);
+      WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\nUPLOAD PROGRAM9=c:\\x\\tape\\t.tap, 0,\r\n");
+      const std::filesystem::path old9 = UploadPath("9"), old10 = UploadPath("10");
+      testing::WriteFileBytes(old9, "OLD9\r\n");
+      testing::WriteFileBytes(old10, "OLD10\r\n");
+      const size_t logFrom = PortLog().size();
+      RunScript({Send("DOWNLOAD PROGRAM:"), Wait(pauseMs), Send("UPLOAD PROGRAM9\r"), Expect(kRigTape), Silent(200),
+                 Send(kDc4)});
+      AwaitIdle();
+      RunScript({Send("UPLOAD PROGRAM:"), Wait(pauseMs), Send("DOWNLOAD PROGRAM10\rN1 X1\r\nEOF:\r\n"), Wait(200),
+                 Send(kDc4)});
+      AwaitIdle();
+      const std::vector<std::string> log = PortLog();
+      EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<long>(logFrom), log.end()),
+                (std::vector<std::string>{"Sent Program UPLOAD PROGRAM9", "Receiving Program.. DOWNLOAD PROGRAM10",
+                                          "Received Program DOWNLOAD PROGRAM10"}));
+      ASSERT_TRUE(std::filesystem::exists(UploadPath("DOWNLOAD PROGRAM10"))) << LogBytes();
+      EXPECT_EQ(testing::ReadFileBytes(UploadPath("DOWNLOAD PROGRAM10")), "N1 X1\r\n");
+      EXPECT_EQ(testing::ReadFileBytes(old9), "OLD9\r\n");
+      EXPECT_EQ(testing::ReadFileBytes(old10), "OLD10\r\n");
+      TakeReceived();
+      if (HasFatalFailure()) return;
+    }
+  }
 }
 
 // Every run of characters the line drops before a request is logged with

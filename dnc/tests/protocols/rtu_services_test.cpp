@@ -139,6 +139,36 @@ TEST_F(RtuServicesDialogueTest, RefusedUploadEndsAtItsAcknowledgement) {
   EXPECT_EQ(testing::ReadFileBytes(DriveC() / "ws" / "a" / "A.NC"), "G99\r\n");
 }
 
+// An upload ended before it brought a program line stores nothing: the
+// program of that name stays, a new name leaves no file, and the log says so.
+TEST_F(RtuServicesDialogueTest, AnUploadWithoutAProgramLineStoresNothing) {
+  StartServer(Link::kTwin, "RTU/BTR", kWorkspaces);
+  struct Case {
+    std::string name;
+    ControlScript data;
+    std::string logged;
+  } cases[] = {
+      {"A.NC", {}, "Nothing Stored, No Program Line Received.. \\Default\\A.NC, the Stored Program Stays"},
+      {"A.NC", {Send(Packet(0x31)), Expect(kRtuAck)},
+       "Nothing Stored, No Program Line Received.. \\Default\\A.NC, the Stored Program Stays"},
+      {"N.NC", {}, "Nothing Stored, No Program Line Received.. \\Default\\N.NC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    ControlScript script{Send(kRtuSignOn), Expect(kRtuAck), Send(Packet(0x34, "Default\\" + c.name + "Y")), Expect(kRtuAck)};
+    script.insert(script.end(), c.data.begin(), c.data.end());
+    script.insert(script.end(), {Send(Packet(0x32)), Expect(kRtuAck), Send(kRtuSignOff), Expect(kRtuAck)});
+    RunDialogue(script);
+    EXPECT_TRUE(Logged(c.logged));
+    EXPECT_FALSE(Logged("Received File \\Default\\" + c.name));
+  }
+  EXPECT_EQ(testing::ReadFileBytes(DriveC() / "ws" / "a" / "A.NC"), "G00\r\n");
+  EXPECT_FALSE(std::filesystem::exists(DriveC() / "ws" / "a" / "N.NC"));
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(DriveC() / "ws" / "a")) entries += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 3);
+}
+
 TEST_F(RtuServicesDialogueTest, AbortedUploadLeavesNothing) {
   StartServer(Link::kTwin, "RTU/BTR", kWorkspaces);
   RunDialogue({Send(kRtuSignOn), Expect(kRtuAck), Send(Packet(0x34, "Default\\C.NCY")), Expect(kRtuAck),

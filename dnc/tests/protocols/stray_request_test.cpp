@@ -3,13 +3,16 @@
 // character, a pair of line ends, line noise) starts that type's dialogue;
 // when what the control sends next is a whole request of another type, not
 // an answer to that dialogue, the line goes to that request and it is
-// served. The stray characters leave one line in the log.
+// served. The stray characters leave one line in the log; a stray whose
+// word asks for a name takes the request as that name, refuses it by name
+// in the log, and the line goes to the request it holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "dnc/tests/protocols/control_chars.h"
 #include "dnc/tests/protocols/control_rig.h"
+#include "dnc/tests/protocols/control_texts.h"
 
 namespace korv::dnctest {
 namespace {
@@ -29,15 +32,17 @@ struct Stray {
   const char* type;
   size_t before;
   size_t discarded;
+  // The stray's refusal of the name it took, "" for none.
+  std::string refusal = "";
 };
 
 const Stray kStrays[] = {
     {"TNC 246 sign-on", kSoh, "TNC246", 0, 1},
-    {"Messer download", "\r\n\r\n", "Messer", 0, 4},
-    {"Messer sign-on", "\r\r", "Messer", 0, 2},
+    {"Messer download", "\r\n\r\n", "Messer", 0, 4, "Program Not in Queue.. Messer/UPLOAD PROGRAM:M0U2"},
+    {"Messer sign-on", "\r\r", "Messer", 0, 2, "Program Not in Queue.. Messer/UPLOAD PROGRAM:M0U3"},
     {"Farley upload", "ABST", "Farley", 0, 4},
     {"Terminal sign-on", "\x12\x12\x12", "Terminal", 0, 3},
-    {"ESAB upload", "TH ", "ESAB500", 0, 3},
+    {"ESAB upload", "TH ", "ESAB500", 0, 3, "Upload Refused, Invalid Program Name.. UPLOAD PROGRAM:M0U6"},
     {"ESAB sign-on", ">\r", "ESAB500", 0, 2},
     // Noise that holds a sign-on character: what follows the character
     // comes with it, and goes with it.
@@ -65,6 +70,7 @@ TEST_F(StrayRequestTest, AStrayTextBeforeAnUploadDoesNotCostTheUpload) {
     const std::vector<std::string> added(log.begin() + static_cast<long>(std::min(logBefore, log.size())), log.end());
     auto characters = [](size_t count) { return std::to_string(count) + (count == 1 ? " Character" : " Characters"); };
     std::vector<std::string> expected;
+    if (!stray.refusal.empty()) expected.push_back(stray.refusal);
     if (stray.before > 0) {
       expected.push_back("Input Discarded, " + characters(stray.before) + " before a " + stray.type + " Request");
     }
@@ -72,6 +78,29 @@ TEST_F(StrayRequestTest, AStrayTextBeforeAnUploadDoesNotCostTheUpload) {
     expected.push_back("Receiving Program.. " + name);
     expected.push_back("Received Program " + name);
     EXPECT_EQ(added, expected);
+  }
+}
+
+// A Messer download ends with "Program loaded. Press any key.": a whole
+// request of another type that comes then, alone or after a key, is no
+// key press. The key (or the request, without one) closes the download,
+// and the request is logged and served next.
+TEST_F(StrayRequestTest, ARequestAfterAMesserDownloadsKeyPromptIsServed) {
+  StartServer(Link::kSingle, "Burny");
+  for (const std::string key : {"", "x", "000008,003\r"}) {
+    SCOPED_TRACE("key \"" + key + "\"");
+    const size_t logBefore = PortLog().size();
+    RunDialogue({Send("\r\n\r\n"), Expect(kMesserPrompt), Send("AC\r"), Expect("\r\n"), Expect(kRigTape),
+                 Expect("000008,003" + kMesserLoaded), Send(key + "DOWNLOAD PROGRAM:1234\r"), Expect("!"),
+                 Expect(kRigTape), Silent(200), Send(kDc4), Silent(300)});
+    ASSERT_TRUE(Await([&] { return server_->state().ActiveCount == 0; }, 60000)) << LogBytes();
+    const std::vector<std::string> log = PortLog();
+    const std::vector<std::string> added(log.begin() + static_cast<long>(std::min(logBefore, log.size())), log.end());
+    EXPECT_NE(std::find(added.begin(), added.end(),
+                        "Key Press of a Messer Dialogue taken before a Burny Request, which is served next"),
+              added.end())
+        << LogBytes();
+    EXPECT_NE(std::find(added.begin(), added.end(), "Sent Program 1234"), added.end()) << LogBytes();
   }
 }
 

@@ -133,10 +133,11 @@ TEST(TransferEndRuleTest, APortLetGoAtOnceDropsItsInputAndOutput) {
   }
 }
 
-// A step of an upload that runs out of memory: nothing is stored, the
-// rest of the upload the control goes on sending goes with the failure
-// (no line of the log for it, nothing sent), and the machine's next
-// upload, sent a moment after the rest, is stored.
+// A step of an upload that runs out of memory: nothing is stored, a
+// program stored before under that name stays as it was, the rest of the
+// upload the control goes on sending goes with the failure (no line of the
+// log for it, nothing sent), and the machine's next upload, sent a moment
+// after the rest, is stored.
 bool runOutOnce = false;
 void ServeBurnyRunningOut(DncServer& server, int16_t n) {
   if (runOutOnce && server.port(n).Phase == kPhaseReceiveLines && !server.port(n).InputText.empty()) {
@@ -151,18 +152,32 @@ using UploadOutOfMemoryTest = ProtocolRig;
 TEST_F(UploadOutOfMemoryTest, TheRestOfTheUploadIsDroppedAndTheNextRequestServed) {
   StartServer(Link::kTcp, "Burny");
   server_->RegisterDialogue(kMachineBurny, &ServeBurnyRunningOut);
-  runOutOnce = true;
-  RunScript({Send("UPLOAD PROGRAM:77\r"), Wait(20), Send("L1\r\nL2\r\n"), Wait(20)});
-  EXPECT_FALSE(runOutOnce);
-  EXPECT_TRUE(Logged("Not enough memory, Transfer Failed.. 77")) << LogBytes();
-  // The rest of the program, in two writes.
-  RunScript({Send("L3\r\nL4\r\n"), Wait(300), Send("L5\r\nEOF:\r\n" + kDc4), Wait(300)});
-  EXPECT_EQ(TakeReceived(), "");
-  EXPECT_FALSE(std::filesystem::exists(UploadPath("77")));
-  RunDialogue({Send("UPLOAD PROGRAM:78\r"), Send("M1\r\nEOF:\r\n" + kDc4)});
-  EXPECT_EQ(testing::ReadFileBytes(UploadPath("78")), "M1\r\n");
-  EXPECT_FALSE(std::filesystem::exists(UploadPath("77")));
-  EXPECT_EQ(LogBytes().find("Discarded"), std::string::npos) << LogBytes();
+  const std::string before = "S1\r\nS2\r\n";
+  for (const bool storedBefore : {false, true}) {
+    SCOPED_TRACE(storedBefore ? "over a stored program" : "a new name");
+    std::filesystem::remove(UploadPath("77"));
+    std::filesystem::remove(UploadPath("78"));
+    if (storedBefore) {
+      RunDialogue({Send("UPLOAD PROGRAM:77\r" + before + "EOF:\r\n"), Silent(200), Send(kDc4)});
+      ASSERT_EQ(testing::ReadFileBytes(UploadPath("77")), before);
+    }
+    runOutOnce = true;
+    RunScript({Send("UPLOAD PROGRAM:77\r"), Wait(20), Send("L1\r\nL2\r\n"), Wait(20)});
+    EXPECT_FALSE(runOutOnce);
+    EXPECT_EQ(PortLog().back(), "Not enough memory, Transfer Failed.. 77") << LogBytes();
+    // The rest of the program, in two writes.
+    RunScript({Send("L3\r\nL4\r\n"), Wait(300), Send("L5\r\nEOF:\r\n" + kDc4), Wait(300)});
+    EXPECT_EQ(TakeReceived(), "");
+    const auto storedNow = [&] {
+      return std::filesystem::exists(UploadPath("77")) ? testing::ReadFileBytes(UploadPath("77")) : std::string("none");
+    };
+    EXPECT_EQ(storedNow(), storedBefore ? before : "none");
+    EXPECT_EQ(PortLog().back(), "Not enough memory, Transfer Failed.. 77") << LogBytes();
+    RunDialogue({Send("UPLOAD PROGRAM:78\r"), Send("M1\r\nEOF:\r\n" + kDc4)});
+    EXPECT_EQ(testing::ReadFileBytes(UploadPath("78")), "M1\r\n");
+    EXPECT_EQ(storedNow(), storedBefore ? before : "none");
+    EXPECT_EQ(LogBytes().find("Discarded"), std::string::npos) << LogBytes();
+  }
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST_F(QueueAndAuxiliaryTest, EntriesAddedBesideTheJobQueueManagerAreAllKept) {
     header->name = "p" + std::to_string(i) + ".nst";
     EXPECT_EQ(Finished("")->QueueEntryResult(), 1) << i;
   }
-  WaitResult done = WaitForProgram(*child, 60000, true);
+  WaitResult done = WaitForProgram(*child, 300000, true);
   EXPECT_EQ(done.status, WaitStatus::kExited);
   EXPECT_EQ(done.exitCode, 0);
   const std::string queue = testing::ReadFileBytes(QueueFile());

@@ -246,7 +246,7 @@ TEST_F(PostprocSessionTest, PostedAgainAndAgainTheHeapStaysWhereItWas) {
   // The test's own records and the allocator's bookkeeping; far less than
   // the pictures of one dialog's controls.
   constexpr double kKeptPerPost = 2048;
-  const HeapGrowth growth = LeastHeapGrowthPerOperation(10, 100, kKeptPerPost, [&] {
+  const HeapGrowth growth = HeapGrowthPerOperation(10, 100, kKeptPerPost, [&] {
     AcceptOptions(true);
     StepTwiceThenLetGo(verified);
     Command(1400);
@@ -256,7 +256,7 @@ TEST_F(PostprocSessionTest, PostedAgainAndAgainTheHeapStaysWhereItWas) {
   EXPECT_EQ(verified, posts) << "each post was verified";
   EXPECT_FALSE(Tape().empty());
   EXPECT_NE(Queue().find("4711="), std::string::npos) << Queue();
-  EXPECT_LT(growth.leastPerOperation, kKeptPerPost) << growth.Describe();
+  EXPECT_LT(growth.perOperation, kKeptPerPost) << growth.Describe();
 }
 
 TEST_F(PostprocSessionTest, TheOptionsDialogChecksItsFieldsAndGivesBackAReservedNumber) {

@@ -35,9 +35,11 @@ class FormsCommTest : public ::testing::Test {
     InitForms(1, argv, "forms_comm_test");
   }
 
-  // Pumps the forms loop until `done` or 5 s of real time.
+  // Pumps the forms loop until `done` or a minute of real time: what a
+  // socket on this machine brings comes at once, but a busy machine may
+  // hold this process for seconds; a minute is an event that never comes.
   bool PumpUntil(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
       driver_.Pump();

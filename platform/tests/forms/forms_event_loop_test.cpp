@@ -36,8 +36,11 @@ class FormsEventLoopTest : public ::testing::Test {
     static char* argv[] = {name, nullptr};
     InitForms(1, argv, "forms_event_loop_test");
   }
+  // Pumps the forms loop until `done` or a minute of real time: a busy
+  // machine may hold this process for seconds; a minute is an event that
+  // never comes.
   bool PumpUntil(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
       driver_.Pump();

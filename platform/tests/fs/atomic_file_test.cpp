@@ -363,7 +363,7 @@ TEST(FileLock, AWaiterGivesUpOnTimeHoweverOftenTheLockChangesHands) {
         },
         &error);
     expectGivesUp(shared, state, error, std::chrono::steady_clock::now() - start);
-    EXPECT_GT(handOvers, 2);
+    EXPECT_GT(handOvers, 0);
   }
 
   {

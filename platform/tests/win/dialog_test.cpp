@@ -741,7 +741,7 @@ TEST_F(GrabbedDialogTest, HiddenControlsStayHiddenUntilShown) {
 TEST_F(GrabbedDialogTest, ADialogOpenedDrawnAndClosedAgainAndAgainLeavesNothing) {
   const std::string picture = (dir_.path() / "again.png").string();
   constexpr double kKeptPerDialog = 512;
-  const korv::testing::HeapGrowth growth = korv::testing::LeastHeapGrowthPerOperation(5, 100, kKeptPerDialog, [&] {
+  const korv::testing::HeapGrowth growth = korv::testing::HeapGrowthPerOperation(5, 100, kKeptPerDialog, [&] {
     HWND dialog = CreateDialogParam(instance_, "VISDLG", owner_, PlainDialogProc, 0);
     ShowWindow(dialog, SW_SHOW);
     PumpMessages();
@@ -749,7 +749,7 @@ TEST_F(GrabbedDialogTest, ADialogOpenedDrawnAndClosedAgainAndAgainLeavesNothing)
     DestroyWindow(dialog);
     PumpMessages();
   });
-  EXPECT_LT(growth.leastPerOperation, kKeptPerDialog) << growth.Describe();
+  EXPECT_LT(growth.perOperation, kKeptPerDialog) << growth.Describe();
 }
 
 // Disabled radio buttons still show their labels (greyed, not gone).

@@ -10,7 +10,7 @@
 namespace korv {
 namespace {
 
-using testing::LeastHeapGrowthPerOperation;
+using testing::HeapGrowthPerOperation;
 using testing::ReadFileBytes;
 using testing::TestDataPath;
 using testing::WriteFileBytes;
@@ -174,7 +174,7 @@ TEST_F(MaterialListTest, DefaultsSavedAgainAndAgainLeaveTheHeapWhereItWas) {
   // The test's own record of the box it answered and the allocator's
   // bookkeeping; far less than the pictures of one form's controls.
   constexpr double kKeptPerSave = 2048;
-  const testing::HeapGrowth growth = LeastHeapGrowthPerOperation(10, 100, kKeptPerSave, [&] {
+  const testing::HeapGrowth growth = HeapGrowthPerOperation(10, 100, kKeptPerSave, [&] {
     SaveDefaultsWithNestCheckTicked();
     driver_.Pump();
     ++saves;
@@ -182,7 +182,7 @@ TEST_F(MaterialListTest, DefaultsSavedAgainAndAgainLeaveTheHeapWhereItWas) {
   EXPECT_EQ(ShownMessageBoxes().size(), static_cast<std::size_t>(saves)) << "each round asked to save";
   EXPECT_NE(ReadFileBytes(user_ / "nestuser.ini").find(saves % 2 == 1 ? "NestCheck=1" : "NestCheck=0"),
             std::string::npos);
-  EXPECT_LT(growth.leastPerOperation, kKeptPerSave) << growth.Describe();
+  EXPECT_LT(growth.perOperation, kKeptPerSave) << growth.Describe();
   driver_.Press(form_->cmdClose);
 }
 

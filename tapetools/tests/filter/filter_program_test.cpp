@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/testing/not_a_file.h"
+#include "platform/testing/program_activity.h"
 #include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/write_fault_sweep.h"
@@ -62,11 +63,8 @@ ProgramRun RunFilter(const std::vector<std::string>& args, const fs::path& logFi
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return run;
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   pid_t waited = 0;
-  while ((waited = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const std::string hung = testing::WaitForProgramTo(pid, [&] { return (waited = waitpid(pid, &status, WNOHANG)) != 0; });
   if (waited == 0) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
@@ -74,7 +72,7 @@ ProgramRun RunFilter(const std::vector<std::string>& args, const fs::path& logFi
   } else if (waited == pid && WIFEXITED(status)) {
     run.exitCode = WEXITSTATUS(status);
   }
-  run.log = ReadFileBytes(logFile);
+  run.log = ReadFileBytes(logFile) + hung;
   return run;
 }
 
