@@ -257,6 +257,13 @@ int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::s
   }
   if (err == kErrPermissionDenied) {
     // logged above
+  } else if (err == kErrPathFileAccess && host && IsLinkOrNotAFile(*host)) {
+    // A link leading off the drive, a pipe or a folder where the file is:
+    // the log says which and what to do, not an error number.
+    ++errors_;
+    lastError_ = err;
+    Log("**** Read Refused (" + std::string(file) + "): " + host->string() + ": " + LinkOrNotAFileCause(*host) +
+        ", Default Value Returned");
   } else if (err != 0) {
     Error("LGPPIni", file, 1, err);
     bool notFound = err == kErrFileNotFound || err == kErrDeviceIo || err == kErrTooManyFiles;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -158,35 +159,70 @@ TEST_F(DrivePlaceTest, APathOnNoDriveIsLeftToTheSystem) {
   EXPECT_FALSE(PlaceBeneathDrive(install_.path() / "linked" / "JOBS.DAT").onDrive);
 }
 
-// Another user flips a folder on the way between the folder and a link off
-// the drive while the program reads and writes its file: whenever a read
-// or a write goes through, it reached the drive's file, and the file off
-// the drive is never read or changed.
-TEST_F(DrivePlaceTest, AFolderSwappedForALinkMeanwhileIsNeverFollowedOff) {
-  fs::create_directory_symlink(away(), drive() / "nest" / "link");
-  std::atomic<bool> done{false};
-  std::thread flipper([&] {
-    const fs::path system = drive() / "nest" / "system";
-    const fs::path held = drive() / "nest" / "held";
-    const fs::path link = drive() / "nest" / "link";
-    while (!done) {
-      ::rename(system.c_str(), held.c_str());
-      ::rename(link.c_str(), system.c_str());
-      ::rename(system.c_str(), link.c_str());
-      ::rename(held.c_str(), system.c_str());
+// Another user flips, over and over, a folder on the way between itself
+// and a link off the drive, or the file's own name between a file and a
+// link off the drive, while the program reads, writes, appends to, locks,
+// removes, renames and makes folders beside its file: whatever goes
+// through reached the drive, and nothing off the drive is read or changed.
+TEST_F(DrivePlaceTest, ALinkSwappedInMeanwhileIsNeverFollowedOff) {
+  const fs::path nest = drive() / "nest";
+  const struct {
+    const char* name;
+    // One round of the other user's flipping, run on a thread of its own.
+    std::function<void()> flip;
+  } flips[] = {
+      {"the folder on the way",
+       [&] {
+         // The folder set aside, a link off the drive put in its name, and
+         // both put back; renames only, so every moment the name holds one
+         // or the other.
+         if (!fs::is_symlink(nest / "link")) {
+           std::error_code ec;
+           fs::create_directory_symlink(away(), nest / "link", ec);
+         }
+         ::rename((nest / "system").c_str(), (nest / "held").c_str());
+         ::rename((nest / "link").c_str(), (nest / "system").c_str());
+         ::rename((nest / "system").c_str(), (nest / "link").c_str());
+         ::rename((nest / "held").c_str(), (nest / "system").c_str());
+       }},
+      {"the file's own name",
+       [&] {
+         // A link off the drive, then a file of the shop's, each put at the
+         // name by a rename over what stands there.
+         const fs::path system = nest / "system";
+         ::unlink((system / "LINK.NEW").c_str());
+         if (::symlink((away() / "JOBS.DAT").c_str(), (system / "LINK.NEW").c_str()) == 0) {
+           ::rename((system / "LINK.NEW").c_str(), jobs().c_str());
+         }
+         const int fd = ::open((system / "FILE.NEW").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+         if (fd >= 0) {
+           (void)!::write(fd, "shop", 4);
+           ::close(fd);
+           ::rename((system / "FILE.NEW").c_str(), jobs().c_str());
+         }
+       }},
+  };
+  for (const auto& f : flips) {
+    SCOPED_TRACE(f.name);
+    fs::remove_all(drive());
+    fs::remove_all(away());
+    SetUp();
+    std::atomic<bool> done{false};
+    std::thread flipper([&] {
+      while (!done) f.flip();
+    });
+    for (int round = 0; round < 100; ++round) {
+      std::string bytes;
+      if (ReadWholeFile(jobs(), bytes)) {
+        EXPECT_NE(bytes, "own");
+      }
+      for (const Act& act : kActs) (void)act.run(jobs());
     }
-  });
-  for (int i = 0; i < 200; ++i) {
-    std::string bytes;
-    if (ReadWholeFile(jobs(), bytes)) {
-      EXPECT_NE(bytes, "own");
-    }
-    (void)WriteFileAtomically(jobs(), "shop");
+    done = true;
+    flipper.join();
+    EXPECT_EQ(ReadFileBytes(away() / "JOBS.DAT"), "own");
+    EXPECT_EQ(std::distance(fs::directory_iterator(away()), fs::directory_iterator()), 1);
   }
-  done = true;
-  flipper.join();
-  EXPECT_EQ(ReadFileBytes(away() / "JOBS.DAT"), "own");
-  EXPECT_EQ(std::distance(fs::directory_iterator(away()), fs::directory_iterator()), 1);
 }
 
 }  // namespace
