@@ -21,11 +21,23 @@ namespace {
 
 std::string NamedLine(const std::string& type) { return "[Single]\r\nPriority1=" + type + "\r\n"; }
 
-class RequestRuleTest : public ProtocolRig, public ::testing::WithParamInterface<Link> {
+class RequestRuleRig : public ProtocolRig {
  protected:
   void AwaitIdle() {
     ASSERT_TRUE(Await([&] { return server_->state().ActiveCount == 0; }, 120000)) << LogBytes();
     Advance(100);
+  }
+  // The paced control's next character comes when the line has been quiet
+  // exactly `ms` since the port last heard from it: the server reads it
+  // with its clock where it is.
+  void QuietExactly(int ms) {
+    const std::optional<std::int64_t> last = server_->port(port_).Claim.lastInputMs;
+    ASSERT_TRUE(last.has_value());
+    Advance(ms - 30);
+    const std::int64_t rest = *last + ms - loop_.NowMs();
+    ASSERT_GT(rest, 0);
+    loop_.AdvanceClock(rest);
+    loop_.RunOnce(0);
   }
   // Stepped milliseconds until the control has received `count` bytes; -1
   // when not within `limitMs`.
@@ -35,6 +47,9 @@ class RequestRuleTest : public ProtocolRig, public ::testing::WithParamInterface
     return loop_.NowMs() - start;
   }
 };
+
+class RequestRuleTest : public RequestRuleRig, public ::testing::WithParamInterface<Link> {};
+using QuietBoundaryTest = RequestRuleRig;
 
 // A stray Messer dialogue that prompted for a name reads what comes as
 // that name, whole to its Return, however long the line pauses inside it,
@@ -153,6 +168,101 @@ TEST_P(RequestRuleTest, TheQuietBeforeARequestIsShorterWhereTheLineNamesItsType)
   }
 }
 
+// The quiet a request needs before it is the line's from its first
+// millisecond: a request after exactly that quiet takes the line from a
+// stray dialogue, and its beginning is withheld from the stray; a
+// millisecond less, and it is the stray's. Paced, each character is read
+// the moment the control sends it.
+TEST_F(QuietBoundaryTest, TheQuietARequestNeedsCountsFromItsFirstMillisecond) {
+  struct Case {
+    const char* settings;
+    int quietMs;
+    bool served;
+  } cases[] = {
+      {"", 500, true},
+      {"", 499, false},
+      {"[Single]\r\nPriority1=Burny\r\n", 150, true},
+      {"[Single]\r\nPriority1=Burny\r\n", 149, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.settings) + " after " + std::to_string(c.quietMs) + " ms");
+    server_.reset();
+    StartServer(Link::kPaced, "Burny", c.settings);
+    // A stray Messer dialogue that could not find the name it took asks
+    // for another, and echoes what is typed as it comes.
+    RunScript({Send("\r\n\r\n"), Expect(kMesserPrompt), Send("X\r")});
+    QuietExactly(c.quietMs);
+    TakeReceived();
+    const size_t logFrom = PortLog().size();
+    RunScript({Send("DOWNLO"), Wait(100)});
+    EXPECT_EQ(TakeReceived(), c.served ? "" : "DOWNLO");
+    RunScript({Send("AD PROGRAM:1234\r")});
+    if (c.served) RunScript({Expect(kRigTape), Silent(200), Send(kDc4)});
+    AwaitIdle();
+    const std::vector<std::string> log = PortLog();
+    const std::vector<std::string> added(log.begin() + static_cast<long>(logFrom), log.end());
+    const std::vector<std::string> expected =
+        c.served ? std::vector<std::string>{"Input Discarded, 6 Characters of a Messer Dialogue before a Burny Request",
+                                            "Sent Program 1234"}
+                 : std::vector<std::string>{
+                       "Program Not in Queue.. Messer/DOWNLOAD PROGRAM:1234",
+                       "Request Refused, Messer Download Request without the End of its Name before the Time-out.. "};
+    EXPECT_EQ(added, expected) << LogBytes();
+    TakeReceived();
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A dialogue of a make the line's settings name yields to no other make:
+// the first line of its upload, sent after a pause, is its program's text
+// whatever request word it begins with, also where the line names that
+// word's make too.
+TEST_P(RequestRuleTest, ADialogueOfANamedMakeYieldsToNoOther) {
+  for (const char* settings : {"[Single]\r\nPriority1=Burny\r\n", "[Single]\r\nPriority1=Burny\r\nPriority2=ESAB500\r\n"}) {
+    SCOPED_TRACE(settings);
+    server_.reset();
+    std::filesystem::remove(UploadPath("P1"));
+    StartServer(GetParam(), "Burny", settings);
+    const size_t logFrom = PortLog().size();
+    RunScript({Send("UPLOAD PROGRAM:P1\r"), Wait(800), Send("TH 5\r\nN2\r\nEOF:\r\n"), Wait(200), Send(kDc4)});
+    AwaitIdle();
+    ASSERT_TRUE(std::filesystem::exists(UploadPath("P1"))) << LogBytes();
+    EXPECT_EQ(testing::ReadFileBytes(UploadPath("P1")), "TH 5\r\nN2\r\n");
+    const std::vector<std::string> log = PortLog();
+    EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<long>(logFrom), log.end()),
+              (std::vector<std::string>{"Receiving Program.. P1", "Received Program P1"}));
+  }
+}
+
+// The makes of one family answer with each other's words but for a
+// transfer's: an ESAB 500 signing off takes the "~end" that is also an
+// ESAB 520's sign-off as its control's answer, however long the control
+// paused before it.
+TEST_P(RequestRuleTest, AWordOfTheDialoguesFamilyIsItsControlsAnswer) {
+  StartServer(GetParam(), "ESAB500");
+  RunDialogue({Send("~\r"), Expect(">\r"), Wait(800), Send("~end\r"), Expect("END\r")});
+  EXPECT_EQ(LogBytes().find("Discarded"), std::string::npos) << LogBytes();
+}
+
+// What a control sends while its dialogue takes its request's name is that
+// request's: a Messer's operator who pauses, then types a name beginning
+// with another make's request word, sees each key echoed as it comes, not
+// held back as the beginning of that make's request.
+TEST_P(RequestRuleTest, ANameTypedAfterAPauseIsEchoedAsItComes) {
+  StartServer(GetParam(), "Burny");
+  WriteJobQueue("[System]\r\nFileVersion=1\r\n[Messer]\r\nTH 5=c:\\x\\tape\\t.tap, 0,\r\n");
+  RunScript({Send("\r\n\r\n"), Expect(kMesserPrompt), Wait(800), Send("T")});
+  const std::int64_t echoed = MsUntilReceived(1, 3000);
+  EXPECT_GE(echoed, 0);
+  EXPECT_LT(echoed, 50);
+  EXPECT_EQ(TakeReceived(), "T");
+  const bool paced = GetParam() == Link::kPaced;
+  RunScript({Send("H 5\r"), Expect((paced ? "H 5" : "") + std::string("\r\n")), Expect(kRigTape),
+             Expect("000008,003" + kMesserLoaded), Send("000008,003\r"), Expect("!"), Silent(1900), Wait(200)});
+  AwaitIdle();
+  EXPECT_TRUE(Logged("Sent Program TH 5")) << LogBytes();
+}
+
 // A dialogue that moved a file is its control's: a program's line that
 // comes after a pause is its text, whatever request it begins with.
 TEST_P(RequestRuleTest, AProgramLineAfterAPauseIsTheProgramsText) {
@@ -177,43 +287,21 @@ TEST_P(RequestRuleTest, ADownloadThatReadItsTapeKeepsTheLine) {
   EXPECT_EQ(LogBytes().find("Dialogue before a"), std::string::npos) << LogBytes();
 }
 
-// A Burny control that pauses after its request word sends the rest as the
-// program's name, whatever request words it holds, on a line naming no
-// type, its own or another: the download is the queued job of that whole
-// name, the upload is stored under it, and the stored program of the name
-// after the word is untouched.
-TEST_P(RequestRuleTest, ANameHoldingRequestWordsIsReadWholeHoweverTheControlPauses) {
-  const char* const namings[] = {"", "[Single]\r\nPriority1=Burny\r\n", "[Single]\r\nPriority1=ESAB500\r\n"};
-  for (const char* naming : namings) {
-    for (const int pauseMs : {0, 300, 700, 2000}) {
-      SCOPED_TRACE(std::string(naming) + " pause " + std::to_string(pauseMs));
-      server_.reset();
-      std::filesystem::remove_all(UploadPath("x").parent_path());
-      std::filesystem::create_directories(UploadPath("x").parent_path());
-      StartServer(GetParam(), "Burny", naming);
-      WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\nUPLOAD PROGRAM9=c:\\x\\tape\\t.tap, 0,\r\n");
-      const std::filesystem::path old9 = UploadPath("9"), old10 = UploadPath("10");
-      testing::WriteFileBytes(old9, "OLD9\r\n");
-      testing::WriteFileBytes(old10, "OLD10\r\n");
-      const size_t logFrom = PortLog().size();
-      RunScript({Send("DOWNLOAD PROGRAM:"), Wait(pauseMs), Send("UPLOAD PROGRAM9\r"), Expect(kRigTape), Silent(200),
-                 Send(kDc4)});
-      AwaitIdle();
-      RunScript({Send("UPLOAD PROGRAM:"), Wait(pauseMs), Send("DOWNLOAD PROGRAM10\rN1 X1\r\nEOF:\r\n"), Wait(200),
-                 Send(kDc4)});
-      AwaitIdle();
-      const std::vector<std::string> log = PortLog();
-      EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<long>(logFrom), log.end()),
-                (std::vector<std::string>{"Sent Program UPLOAD PROGRAM9", "Receiving Program.. DOWNLOAD PROGRAM10",
-                                          "Received Program DOWNLOAD PROGRAM10"}));
-      ASSERT_TRUE(std::filesystem::exists(UploadPath("DOWNLOAD PROGRAM10"))) << LogBytes();
-      EXPECT_EQ(testing::ReadFileBytes(UploadPath("DOWNLOAD PROGRAM10")), "N1 X1\r\n");
-      EXPECT_EQ(testing::ReadFileBytes(old9), "OLD9\r\n");
-      EXPECT_EQ(testing::ReadFileBytes(old10), "OLD10\r\n");
-      TakeReceived();
-      if (HasFatalFailure()) return;
-    }
-  }
+// An upload whose line its dialogue has taken and not yet written has moved
+// its file: the control's next text after a pause is the program's,
+// whatever request word it begins with.
+TEST_F(QuietBoundaryTest, AnUploadLineTakenAndNotYetWrittenKeepsTheLine) {
+  StartServer(Link::kSingle, "Burny");
+  RunScript({Send("UPLOAD PROGRAM:P1\r"), Wait(100)});
+  PortRecord& p = server_->port(port_);
+  ASSERT_EQ(p.Phase, kPhaseReceiveLines);
+  ASSERT_EQ(p.Claim.state, ClaimState::kOnTrial);
+  p.ReceivedText = "N1\r";
+  RunScript({Wait(800), Send("TH 5\r\nEOF:\r\n"), Wait(200), Send(kDc4)});
+  AwaitIdle();
+  ASSERT_TRUE(std::filesystem::exists(UploadPath("P1"))) << LogBytes();
+  EXPECT_EQ(testing::ReadFileBytes(UploadPath("P1")), "N1\r\nTH 5\r\n");
+  EXPECT_EQ(PortLog(), (std::vector<std::string>{"Receiving Program.. P1", "Received Program P1"}));
 }
 
 // Every run of characters the line drops before a request is logged with
