@@ -13,6 +13,7 @@
 #include "common/tables/material_tables.h"
 #include "platform/binio/binio.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/drive_place.h"
 #include "platform/fs/file_ops.h"
 #include "platform/fs/shared_open.h"
 #include "platform/fs/whole_file_read.h"
@@ -205,12 +206,12 @@ int MoveComponentFile(std::string_view targetFolder, std::string_view name, Mess
     if (Exists(staging) || !WriteFileAtomically(staging, *bytes)) return 1;
     if (MoveFileNoReplace(staging, *target) != MoveResult::Moved) {
       std::error_code ec;
-      std::filesystem::remove(staging, ec);
+      RemoveBeneathDrive(staging, ec);
       return 1;
     }
   }
   std::error_code ec;
-  return std::filesystem::remove(*source, ec) ? 0 : 1;
+  return RemoveBeneathDrive(*source, ec) ? 0 : 1;
 }
 
 int RenameComponentFile(std::string_view oldName, std::string_view newName) {

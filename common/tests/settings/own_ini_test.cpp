@@ -168,7 +168,8 @@ TEST(OwnIniWrite, AFileThatCannotBeReadWholeIsNotWrittenBack) {
     EXPECT_FALSE(waited);
     EXPECT_EQ(read, "default");
     EXPECT_EQ(written, 0);
-    EXPECT_EQ(error, file.string() + ": " + kLinkOrNotAFileCause);
+    EXPECT_EQ(error.rfind(file.string() + ": it is ", 0), 0u) << error;
+    EXPECT_TRUE(error.ends_with(": remove it, then try again")) << error;
     EXPECT_EQ(std::filesystem::symlink_status(file).type(), type);
   }
 }

@@ -147,7 +147,7 @@ TEST(FileLockUsers, ALockNeverChangesTheRightsOfAFileItDidNotMake) {
   ASSERT_EQ(::chmod(own.c_str(), 0600), 0);
   std::filesystem::create_symlink(own, lockPath);
   EXPECT_EQ(TryLock(queue), "refused: the lock file " + lockPath.string() +
-                                " is a link: remove it while no program uses the file");
+                                " is a link to " + own.string() + ": remove it while no program uses the file");
   ASSERT_EQ(::stat(own.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(testing::ReadFileBytes(own), "[system]\r\n");

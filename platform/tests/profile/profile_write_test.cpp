@@ -161,7 +161,10 @@ TEST(WritePrivateProfileString, AFileThatCannotBeReadWholeIsNotWritten) {
     EXPECT_FALSE(waited);
     EXPECT_EQ(read, "default");
     EXPECT_FALSE(written);
-    EXPECT_EQ(error, file.string() + ": " + kLinkOrNotAFileCause);
+    // Says what stands there (platform/tests/fs/refusal_reason_test.cpp)
+    // and what to do.
+    EXPECT_EQ(error.rfind(file.string() + ": it is ", 0), 0u) << error;
+    EXPECT_TRUE(error.ends_with(": remove it, then try again")) << error;
     EXPECT_EQ(std::filesystem::symlink_status(file).type(), type);
   }
 }
