@@ -15,6 +15,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/drive_place.h"
 #include "platform/fs/file_ops.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/shared_open.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/fs/win_path.h"
@@ -49,7 +50,10 @@ std::optional<std::string> ReadHeadAsking(const std::string& programPath, std::s
                                           const std::string& title) {
   for (;;) {
     if (auto bytes = ReadHead(programPath, size)) return bytes;
-    int answer = ui.ShowMessageBox(FillText(kCantOpenFileText, {programPath}), title,
+    // What stands there and what to do, when that is why it was refused.
+    std::string text = FillText(kCantOpenFileText, {programPath});
+    if (const auto host = ResolveWinPath(programPath)) text = WithLinkOrNotAFileLine(text, *host);
+    int answer = ui.ShowMessageBox(text, title,
                                    kFileMbTaskModal | kFileMbIconStop | kFileMbAbortRetryIgnore);
     if (answer == kFileIdAbort) return std::nullopt;
   }

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "common/component/component.h"
 #include "nest/files/group_file.h"
 #include "nest/files/nest_file.h"
 #include "nest/tests/files/nest_files_fixture.h"
@@ -42,6 +43,13 @@ TEST_F(NestFileOpensTest, WhatIsNoFileToReadIsRefusedAtOnce) {
          return errors_.empty() ? std::string() : errors_.back();
        },
        "Can't open file\nC:\\NEST\\USER\\PROD\\JOB1\\GROUP\\CLUSTER.GRP"},
+      {"group of an old nest", Folder("group") / "old.grp",
+       [&] {
+         Element* group = CreateComponent(design_, "c:", "job1", "old.grp", "", 0);
+         EXPECT_EQ(ReadLegacyGroupFile(design_, group, files_), 0);
+         return boxes_.boxes.empty() ? std::string() : boxes_.boxes.back().text;
+       },
+       "Can't open file\nC:\\NEST\\USER\\PROD\\JOB1\\GROUP\\OLD.GRP"},
   };
   const std::map<std::string, std::string> said = {
       {"a named pipe", "It is a named pipe, not a plain file"},
