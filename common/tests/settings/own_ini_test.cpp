@@ -13,6 +13,7 @@
 #include "platform/fs/regular_file.h"
 #include "platform/testing/not_a_file.h"
 #include "platform/testing/test_files.h"
+#include "platform/testing/tried_again.h"
 
 namespace korv {
 namespace {
@@ -201,7 +202,8 @@ TEST(OwnIniWrite, ConcurrentWritersLoseNoKey) {
       int failures = 0;
       for (int k = 0; k < kKeysEach; ++k) {
         std::string key = "W" + std::to_string(w) + "K" + std::to_string(k);
-        if (WriteIniValue("QUEUE", key, key + ".tap", file) != 1) ++failures;
+        if (!testing::TriedAgainWhileBusy([&] { return WriteIniValue("QUEUE", key, key + ".tap", file) == 1; }))
+          ++failures;
       }
       _exit(failures == 0 ? 0 : 1);
     }

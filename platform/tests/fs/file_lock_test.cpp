@@ -201,5 +201,28 @@ TEST(FileLockUsers, ALockFileThatCannotBeUsedIsRefusedSayingWhichAndWhatToDo) {
   }
 }
 
+// A waiter keeps its window served while it waits, however long each try
+// takes: a first try that used up the whole wait on a busy machine is
+// still followed by the waiter's own work before it gives up.
+TEST(WaitWhileBusy, TheWaitersWorkIsDoneAfterEveryBusyTryTheLastOneToo) {
+  int served = 0;
+  int attempts = 0;
+  const auto slowBusy = [&] {
+    ++attempts;
+    ::usleep(3000);
+    return LockState::kBusy;
+  };
+  EXPECT_EQ(WaitWhileBusy(0, slowBusy, [&] { ++served; }), LockState::kBusy);
+  EXPECT_EQ(attempts, 1);
+  EXPECT_EQ(served, 1);
+
+  served = 0;
+  attempts = 0;
+  const auto busyTwice = [&] { return ++attempts <= 2 ? LockState::kBusy : LockState::kAcquired; };
+  EXPECT_EQ(WaitWhileBusy(600000, busyTwice, [&] { ++served; }), LockState::kAcquired);
+  EXPECT_EQ(attempts, 3);
+  EXPECT_EQ(served, 2);
+}
+
 }  // namespace
 }  // namespace korv
