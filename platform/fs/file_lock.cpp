@@ -175,15 +175,16 @@ LockState WaitWhileBusy(int timeoutMs, const std::function<LockState()>& attempt
   // the deadline, not reached it, so it never gives up before the whole
   // time every shared file is promised (reached, as much as a millisecond
   // of it could still be to come).
-  // The waiter's own work (its window's messages) is done after every busy
-  // attempt, the last one too: a first attempt that took the whole time on
-  // a busy machine still leaves the window served once.
+  // The last try is one made once the deadline has passed, and never the
+  // first: a waiter whose first try finds the file busy does its own work
+  // (its window's messages, or letting go of what it holds) and tries
+  // again, however long that first try took on a busy machine.
   const std::int64_t deadline = RealSteadyMs() + timeoutMs;
-  for (;;) {
+  for (bool first = true;; first = false) {
+    const bool last = !first && RealSteadyMs() > deadline;
     const LockState state = attempt();
-    if (state != LockState::kBusy) return state;
+    if (state != LockState::kBusy || last) return state;
     if (whileWaiting) whileWaiting();
-    if (RealSteadyMs() > deadline) return state;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }

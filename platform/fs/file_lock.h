@@ -23,8 +23,9 @@ enum class LockState { kAcquired, kBusy, kCannotCreate };
 inline constexpr int kSharedFileLockWaitMs = 5000;
 
 // The one wait for what another program holds: tries `attempt` until it
-// answers other than busy or `timeoutMs` have passed (then busy), calling
-// `whileWaiting` (when given) after each busy try. The `timeoutMs` count from
+// answers other than busy or a try made after `timeoutMs` have passed
+// finds it busy (then busy), calling `whileWaiting` (when given) between
+// tries. A busy first try is always tried again. The `timeoutMs` count from
 // the wait's start, whoever holds what meanwhile: a stream of programs
 // taking it in turn keeps no waiter longer than one program holding it
 // all that time. The time is the host's, which a test clock does not stop.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -134,6 +135,7 @@ ProgramsWait WaitWhileProgramsWork(const std::function<bool()>& condition, Progr
   const auto latest = start + std::chrono::milliseconds(std::max(limits.usualMs, limits.latestMs));
   constexpr auto kLookEvery = std::chrono::milliseconds(500);
   auto nextLook = start;
+  std::optional<Clock::time_point> endedAt;
   for (;;) {
     if (condition()) return ProgramsWait::kMet;
     const auto now = Clock::now();
@@ -142,11 +144,18 @@ ProgramsWait WaitWhileProgramsWork(const std::function<bool()>& condition, Progr
       nextLook = now + kLookEvery;
     }
     if (now >= usual) {
-      // What a program did on its way out (a file, its own end) is looked
-      // at once more.
-      if (!activity.AnyRunning()) return condition() ? ProgramsWait::kMet : ProgramsWait::kEnded;
-      if (activity.IdleFor() >= std::chrono::milliseconds(limits.idleMs)) return ProgramsWait::kIdle;
-      if (now >= latest) return ProgramsWait::kStillAtWork;
+      if (!activity.AnyRunning()) {
+        // A program whose main thread has ended is a zombie while its
+        // other threads still end, and its end can be collected only
+        // then, which a busy machine takes a while over; what it did on
+        // its way out (a file, its own end) is looked at until then.
+        if (!endedAt) endedAt = now;
+        if (now - *endedAt >= std::chrono::milliseconds(limits.idleMs)) return ProgramsWait::kEnded;
+      } else {
+        endedAt.reset();
+        if (activity.IdleFor() >= std::chrono::milliseconds(limits.idleMs)) return ProgramsWait::kIdle;
+        if (now >= latest) return ProgramsWait::kStillAtWork;
+      }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -201,10 +201,11 @@ TEST(FileLockUsers, ALockFileThatCannotBeUsedIsRefusedSayingWhichAndWhatToDo) {
   }
 }
 
-// A waiter keeps its window served while it waits, however long each try
-// takes: a first try that used up the whole wait on a busy machine is
-// still followed by the waiter's own work before it gives up.
-TEST(WaitWhileBusy, TheWaitersWorkIsDoneAfterEveryBusyTryTheLastOneToo) {
+// A waiter whose first try finds the file busy does its own work (serves
+// its window, or lets go of what it holds) and tries again, however long
+// that first try took on a busy machine; it gives up only on a try made
+// after the whole wait.
+TEST(WaitWhileBusy, ABusyFirstTryIsFollowedByTheWaitersWorkAndAnotherTry) {
   int served = 0;
   int attempts = 0;
   const auto slowBusy = [&] {
@@ -213,8 +214,18 @@ TEST(WaitWhileBusy, TheWaitersWorkIsDoneAfterEveryBusyTryTheLastOneToo) {
     return LockState::kBusy;
   };
   EXPECT_EQ(WaitWhileBusy(0, slowBusy, [&] { ++served; }), LockState::kBusy);
-  EXPECT_EQ(attempts, 1);
+  EXPECT_EQ(attempts, 2);
   EXPECT_EQ(served, 1);
+
+  bool holding = true;
+  attempts = 0;
+  const auto busyWhileHeld = [&] {
+    ++attempts;
+    ::usleep(3000);
+    return holding ? LockState::kBusy : LockState::kAcquired;
+  };
+  EXPECT_EQ(WaitWhileBusy(0, busyWhileHeld, [&] { holding = false; }), LockState::kAcquired);
+  EXPECT_EQ(attempts, 2);
 
   served = 0;
   attempts = 0;
