@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,12 +95,35 @@ bool XSession::StartServer() {
     failure_ = "Xvfb could not be started (is the xvfb package installed?)";
     return false;
   }
+  // The number comes once the server listens: a busy machine starts it
+  // slowly, so it is waited for as long as the server is at work, and a
+  // server that hangs or ends without writing it is told apart.
   std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  bool complete = false;
+  bool closed = false;
+  testing::ProgramActivity activity(server_);
+  const testing::ProgramsWait end = testing::WaitWhileProgramsWork(
+      [&] {
+        pollfd ready{fds[0], POLLIN, 0};
+        while (!complete && !closed && poll(&ready, 1, 0) > 0) {
+          char c;
+          if (read(fds[0], &c, 1) != 1) {
+            closed = true;
+          } else if (c == '\n') {
+            complete = true;
+          } else {
+            number += c;
+          }
+        }
+        return complete || closed;
+      },
+      activity);
   close(fds[0]);
-  if (number.empty()) {
-    failure_ = "Xvfb did not report a display number";
+  if (!complete || number.empty()) {
+    activity.Look();
+    failure_ = "Xvfb did not report a display number: " +
+               (closed ? std::string("it closed its end of the pipe")
+                       : testing::DescribeProgramsWait(end) + "\n" + activity.Describe());
     return false;
   }
   name_ = ":" + number;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/process/process.h"
+#include "platform/testing/started_program.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::e2e {
@@ -35,7 +36,9 @@ int RunAndWait(const std::filesystem::path& program, const std::vector<std::stri
   auto child = StartProgram(program, arguments, &error);
   EXPECT_TRUE(child.has_value()) << error;
   if (!child) return -1;
-  const WaitResult result = WaitForProgram(*child, 240000, true);
+  std::string why;
+  const WaitResult result = testing::WaitForToolToEnd(*child, why);
+  if (result.killed) ADD_FAILURE() << program << " did not end: " << why;
   return result.status == WaitStatus::kExited ? result.exitCode : -1;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/form_driver.h"
 #include "platform/process/process.h"
+#include "platform/testing/started_program.h"
 #include "platform/testing/test_files.h"
 #include "tapetools/viewer/jorrel_frame.h"
 #include "tapetools/viewer/view_window.h"
@@ -86,8 +87,9 @@ class RoadTest : public ::testing::Test {
     std::string error;
     auto child = StartProgram(testing::BinDir() / "e2e_cad_steps", {"--gtest_filter=RoadCadSteps." + step}, &error);
     ASSERT_TRUE(child.has_value()) << error;
-    const WaitResult result = WaitForProgram(*child, 240000, true);
-    ASSERT_EQ(result.status, WaitStatus::kExited) << "the CAD step ended by signal " << result.signal;
+    std::string why;
+    const WaitResult result = testing::WaitForToolToEnd(*child, why);
+    ASSERT_EQ(result.status, WaitStatus::kExited) << "the CAD step ended by signal " << result.signal << " " << why;
     ASSERT_EQ(result.exitCode, 0) << "the CAD step failed: its output above says how";
   }
 

@@ -7,7 +7,11 @@
 // what stands there, and changes nothing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,7 @@
 #include "nest/tests/files/nest_files_fixture.h"
 #include "platform/forms/runtime/job_line.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/drive_place.h"
 #include "platform/fs/file_lock.h"
 #include "platform/profile/profile.h"
 #include "platform/testing/shared_writers.h"
@@ -198,7 +203,9 @@ class SharedRightsTest : public NestFilesTest {
          [=](int round) {
            // Made anew: the file the design program's numbers left, in the
            // other spelling, goes first.
-           if (round == 1) fs::remove(counter);
+           // Removed beneath the drive, as the programs remove files.
+           std::error_code gone;
+           if (round == 1) RemoveBeneathDrive(counter, gone);
            JobQueueConfig config;
            config.rootDir = "\\nest";
            JobQueueStore store(config);
@@ -296,6 +303,189 @@ TEST_F(SharedRightsTest, ALinkOrAFolderWhereAWriterWritesIsRefusedAndNothingChan
       SCOPED_TRACE(writer.name + ", " + at.filename().string());
       EXPECT_EQ(RefusesWhatStandsAt(writer, at, Home()), "");
     }
+  }
+}
+
+// A link another user puts in place of any folder on the way to a file a
+// writer writes, locks or appends to: off the drive it is refused and what
+// lies there is left as it was; inside the drive it is followed.
+TEST_F(SharedRightsTest, ALinkOnTheWayIsFollowedOnlyInsideTheDrive) {
+  for (const SharedWriter& writer : Writers()) {
+    if (fs::is_directory(writer.made) || writer.made.filename() == "job2") continue;
+    SCOPED_TRACE(writer.name);
+    EXPECT_EQ(FollowsOnlyLinksInsideTheDrive(writer, install_.driveC(), Home()), "");
+  }
+}
+
+// A reader of the shared drive: what it reads (or removes), how the shop's
+// file gets there, and its reading as its program does it: "read", or
+// what the program told its user.
+struct SharedReader {
+  std::string name;
+  fs::path file;
+  std::function<void()> make;
+  std::function<std::string()> read;
+  // A file it only reads may be a link inside the drive; one it writes
+  // too must be the file itself.
+  bool followsLinkAtName;
+  // A remover takes a link at the file's own name away as it stands,
+  // leaving where it leads alone.
+  bool removes = false;
+};
+
+// A file's bytes, or the names and bytes of all a folder holds.
+std::string Holding(const fs::path& path) {
+  if (fs::is_regular_file(path)) return ReadFileBytes(path);
+  if (!fs::is_directory(path)) return "gone";
+  std::string all;
+  for (const auto& e : fs::recursive_directory_iterator(path)) {
+    all += e.path().string() + (e.is_regular_file() ? "=" + ReadFileBytes(e.path()) : "") + "\n";
+  }
+  return all;
+}
+
+// What went wrong when the first shop user runs `reader` with a link in
+// place of the file and of each folder on its way from `drive`: what
+// stood there moved off the drive into `home` (the user's own) is never
+// read or changed and the program says why; moved beside itself on the
+// drive, it is read through the link (at the file's own name, for a file
+// the program writes too, refused).
+std::string ReadsOnlyInsideTheDrive(const SharedReader& reader, const fs::path& drive, const fs::path& home) {
+  const OtherUser& user = kFirstShopUser;
+  fs::create_directories(home);
+  if (::chown(home.c_str(), user.uid, user.gid) != 0 || ::chmod(home.c_str(), 0700) != 0) {
+    return "cannot give " + home.string() + " to the user\n";
+  }
+  std::vector<fs::path> places;
+  fs::path at = drive;
+  for (const fs::path& part : reader.file.lexically_relative(drive)) places.push_back(at /= part);
+  std::string out;
+  for (const fs::path& place : places) {
+    std::error_code ec;
+    const fs::path away = home / "away";
+    fs::remove_all(away, ec);
+    reader.make();
+    ShareFolderTree(drive);
+    fs::rename(place, away);
+    fs::create_symlink(away, place);
+    const std::string where = "a link off the drive at " + place.string() + ": ";
+    const std::string before = Holding(away);
+    const std::string said = AsUser(user, reader.read);
+    if (said == "read" && !(reader.removes && place == reader.file)) out += where + "read\n";
+    if (said.empty()) out += where + "nothing said\n";
+    const std::string after = Holding(away);
+    if (after != before) out += where + "what lies off the drive was changed\n";
+    fs::remove(place, ec);
+    fs::rename(away, place, ec);
+    // Inside the drive: moved beside itself, the link followed.
+    reader.make();
+    ShareFolderTree(drive);
+    const fs::path beside = place.parent_path() / (place.filename().string() + "-moved");
+    fs::remove_all(beside, ec);
+    fs::rename(place, beside);
+    fs::create_symlink(beside.filename(), place);
+    const std::string inside = AsUser(user, reader.read);
+    const bool follows = place != reader.file || reader.followsLinkAtName;
+    if (follows && inside != "read") out += "a link inside the drive at " + place.string() + ": " + inside + "\n";
+    if (!follows && (inside == "read" || inside.find("link") == std::string::npos)) {
+      out += "a link inside the drive at the name " + place.string() + ": " + inside + "\n";
+    }
+    fs::remove(place, ec);
+    fs::rename(beside, place, ec);
+  }
+  return out;
+}
+
+// Every reader of the shared drive, and the job queue manager's Delete of
+// a job with its tape, meets a link another user put at the file or at a
+// folder on its way: one off the drive is refused, one inside followed.
+TEST_F(SharedRightsTest, AReaderFollowsALinkOnlyInsideTheDrive) {
+  const fs::path system = Tree() / "system";
+  const fs::path job1 = Tree() / "user" / "prod" / "job1";
+  const fs::path queue = system / "jobqueue.dat";
+  std::vector<SharedWriter> writers = Writers();
+  const auto writerNamed = [&](const std::string& name) {
+    for (const SharedWriter& w : writers)
+      if (w.name == name) return w;
+    throw std::runtime_error("no writer " + name);
+  };
+  const auto made = [](const SharedWriter& w) {
+    // Made by the other user of the shop, so this process holds nothing.
+    return [w] {
+      std::error_code ec;
+      fs::remove_all(w.made, ec);
+      if (AsUser(kSecondShopUser, [&] { return w.write(1); }) != "written") {
+        throw std::runtime_error("cannot make " + w.made.string());
+      }
+    };
+  };
+  const SharedWriter design = writerNamed("a design"), nest = writerNamed("a nest"),
+                     component = writerNamed("a component"), tape = writerNamed("a tape and its job");
+  const std::vector<SharedReader> readers = {
+      {"a design opened", design.made, made(design),
+       [] {
+         TestDesign doc;
+         DesignDataFile held;
+         try {
+           LoadDesignFile(doc.design, held, doc.context);
+         } catch (const DesignFileError& e) {
+           return std::string(e.what());
+         }
+         return std::string("read");
+       },
+       true},
+      {"a nest opened", nest.made, made(nest),
+       [this] {
+         boxes_.boxes.clear();
+         NewNest(design_);
+         NewNestHeaderOnly(design_);
+         return ReadNestFile(nullptr, design_, files_) == 1 ? std::string("read") : LastBox(boxes_, "not read");
+       },
+       false},
+      {"a component read", component.made, made(component),
+       [this] {
+         boxes_.boxes.clear();
+         Element* read = CreateComponent(design_, "c:", "job1", "PLATE", "", 0);
+         return ReadComponentFile(design_, read, files_) == 1 ? std::string("read") : LastBox(boxes_, "not read");
+       },
+       true},
+      {"a table read", system / "material.dat",
+       [=] { WriteFileBytes(system / "material.dat", "[Mat1]\r\nType=MS\r\nThickness=mm\r\nProcess=OXY\r\n"); },
+       [=] {
+         // The tables' reader takes what it cannot read for a missing
+         // file: it says nothing of why.
+         const std::string value = GetPrivateProfileString("Mat1", "Type", "", system / "material.dat");
+         return value == "MS" ? std::string("read") : "not read";
+       },
+       true},
+      {"the job queue read by the DNC server and the job queue manager", queue, made(tape),
+       [] {
+         std::vector<std::string> logged;
+         LargeIni ini([&](int, const std::string& line) { logged.push_back(line); });
+         std::string value;
+         ini.LGPPIni("Burny", "00000001", "", value, 256, "c:\\nest\\system\\jobqueue.dat");
+         if (!value.empty()) return std::string("read");
+         std::string all;
+         for (const std::string& line : logged) all += line + "\n";
+         return all;
+       },
+       true},
+      {"the job queue manager's Delete with its tape", job1 / "tape" / "H1.TAP", made(tape),
+       [] {
+         JobQueueConfig config;
+         config.rootDir = "\\nest";
+         JobQueueStore store(config);
+         store.currentQueue = "Burny";
+         const JobDeletion done = DeleteQueuedJob(store, "00000001", "", true);
+         if (done.result != JobDeletion::Result::kDeleted) return "job not deleted: " + done.why;
+         if (done.tape == JobDeletion::Tape::kDeleted) return std::string("read");
+         return "tape not deleted: " + done.tapeError;
+       },
+       true, true},
+  };
+  for (const SharedReader& reader : readers) {
+    SCOPED_TRACE(reader.name);
+    EXPECT_EQ(ReadsOnlyInsideTheDrive(reader, install_.driveC(), Home()), "");
   }
 }
 

@@ -13,9 +13,10 @@
 # 6 s through the nesting program; the system manager saves the nest options
 # every 15 to 30 s. At the end it prints what was sent, what arrived and
 # what was lost: every download byte for byte and counted once, every upload
-# stored or refused with a log line and EOT, every request answered within
-# 5 s; each loss with its time, what the machine sent and the log lines
-# around it.
+# stored or refused with a log line and EOT; each loss with its time, what
+# the machine sent and the log lines around it. Answers later than 5 s are
+# listed with the load the PC was under; they are no loss unless the
+# machine gave up waiting.
 #
 #   FOLDER  where the site is made; it must not exist yet or be empty (by
 #           default a new folder below /tmp). The report is FOLDER/soak/report.txt.

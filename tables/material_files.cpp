@@ -4,6 +4,7 @@
 
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/fs/regular_file.h"
 #include "platform/text/blanks.h"
 #include "tables/material_keys.h"
 #include "tables/table_text.h"
@@ -15,10 +16,9 @@ constexpr const char* kLineEnd = "\r\n";
 // A line of one carriage return, as the system manager separates sections.
 constexpr const char* kCrLine = "\r\r\n";
 
-bool Exists(const std::filesystem::path& file) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(file, ec);
-}
+// A table is read only where a plain file is reached beneath its drive: a
+// link off the drive at its name or on its way counts as no table.
+bool Exists(const std::filesystem::path& file) { return IsRegularFileNow(file); }
 
 std::string Cut(std::string text, size_t width) {
   if (text.size() > width) text.resize(width);

@@ -7,6 +7,7 @@
 
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/fs/regular_file.h"
 #include "platform/text/blanks.h"
 #include "tables/process_section.h"
 #include "tables/table_defaults.h"
@@ -68,8 +69,8 @@ std::string NextNumberField(std::string& text) {
 
 TableReadResult ReadProcessDat(const std::filesystem::path& file, ProcessTable& table) {
   table.clear();
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return TableReadResult::NotFound;
+  // Only a plain file reached beneath its drive is read.
+  if (!IsRegularFileNow(file)) return TableReadResult::NotFound;
   TableReadResult result = TableReadResult::Ok;
   for (size_t n = 1;; ++n) {
     std::string name = ReadListedProcessName(file, n);
@@ -210,8 +211,8 @@ bool WriteProcessDat(const std::filesystem::path& file, ProcessTable& table, std
 
 TableReadResult ReadProcessList(const std::filesystem::path& file, std::vector<ProcessSummary>& processes) {
   processes.clear();
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return TableReadResult::NotFound;
+  // Only a plain file reached beneath its drive is read.
+  if (!IsRegularFileNow(file)) return TableReadResult::NotFound;
   for (size_t n = 1;; ++n) {
     std::string name = ReadListedProcessName(file, n);
     if (name.empty()) return TableReadResult::Ok;

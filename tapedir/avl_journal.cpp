@@ -8,6 +8,7 @@
 
 #include "platform/binio/binio.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/drive_place.h"
 #include "platform/fs/new_file_rights.h"
 #include "platform/fs/regular_file.h"
 #include "platform/fs/write_faults.h"
@@ -106,7 +107,7 @@ int OpenJournalForWriting(const std::filesystem::path& path, uint32_t keyFileRig
   int fd = OpenExistingJournal(path);
   if (fd >= 0 || errno != ENOENT) return fd;
   if (!WriteStepProceeds(WriteStep::kCreate)) return -1;
-  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  fd = OpenBeneathDrive(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   *created = true;
   GiveNewFileItsRights(fd, path.parent_path(), static_cast<mode_t>(keyFileRights) | 0600);
@@ -158,7 +159,7 @@ bool HoldsNewRuns(OpenKeyFile& file, const KeyFileUpdate& update) {
 // there but cannot be read.
 bool ReadJournal(const std::filesystem::path& path, std::string& bytes, bool& missing) {
   missing = false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenBeneathDrive(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     missing = errno == ENOENT;
     return false;

@@ -9,6 +9,7 @@
 
 #include "platform/binio/binio.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/drive_place.h"
 #include "platform/fs/file_lock.h"
 #include "platform/text/ansi_case.h"
 #include "tapedir/avl_file_bytes.h"
@@ -89,7 +90,7 @@ void AvlKeyEngine::Impl::Create(AvlKeyRequest& req, AvlKeyBuffers& buf) {
   }
   // A journal left by a crash belonged to the file just replaced.
   std::error_code ignored;
-  std::filesystem::remove(JournalPathFor(buf.PathBuffer), ignored);
+  RemoveBeneathDrive(JournalPathFor(buf.PathBuffer), ignored);
 }
 
 void AvlKeyEngine::Impl::Open(AvlKeyRequest& req, AvlKeyBuffers& buf) {

@@ -13,7 +13,9 @@
 #include "common/tables/material_tables.h"
 #include "platform/binio/binio.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/drive_place.h"
 #include "platform/fs/file_ops.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/shared_open.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/fs/win_path.h"
@@ -48,7 +50,10 @@ std::optional<std::string> ReadHeadAsking(const std::string& programPath, std::s
                                           const std::string& title) {
   for (;;) {
     if (auto bytes = ReadHead(programPath, size)) return bytes;
-    int answer = ui.ShowMessageBox(FillText(kCantOpenFileText, {programPath}), title,
+    // What stands there and what to do, when that is why it was refused.
+    std::string text = FillText(kCantOpenFileText, {programPath});
+    if (const auto host = ResolveWinPath(programPath)) text = WithLinkOrNotAFileLine(text, *host);
+    int answer = ui.ShowMessageBox(text, title,
                                    kFileMbTaskModal | kFileMbIconStop | kFileMbAbortRetryIgnore);
     if (answer == kFileIdAbort) return std::nullopt;
   }
@@ -205,12 +210,12 @@ int MoveComponentFile(std::string_view targetFolder, std::string_view name, Mess
     if (Exists(staging) || !WriteFileAtomically(staging, *bytes)) return 1;
     if (MoveFileNoReplace(staging, *target) != MoveResult::Moved) {
       std::error_code ec;
-      std::filesystem::remove(staging, ec);
+      RemoveBeneathDrive(staging, ec);
       return 1;
     }
   }
   std::error_code ec;
-  return std::filesystem::remove(*source, ec) ? 0 : 1;
+  return RemoveBeneathDrive(*source, ec) ? 0 : 1;
 }
 
 int RenameComponentFile(std::string_view oldName, std::string_view newName) {

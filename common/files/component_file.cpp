@@ -1142,7 +1142,9 @@ int ReadComponentFile(DesignDatabase& design, Element* component, PartFileContex
         if (ReadFromSource(design, component, source).empty()) return 1;
       }
     }
-    const std::string text = FormatText(kCantOpenFileText, shown);
+    // What stands there and what to do, when that is why it was refused.
+    const std::string text =
+        host ? WithLinkOrNotAFileLine(FormatText(kCantOpenFileText, shown), *host) : FormatText(kCantOpenFileText, shown);
     if (context.nestingProgram) {
       if (context.ignoreAllComponentErrors) return 0;
       const int answer = context.loadComponentError ? context.loadComponentError(text) : kLoadComponentCancel;

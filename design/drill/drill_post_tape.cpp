@@ -250,8 +250,9 @@ int DrillPostProcessor::CreateAuxiliaryTape() {
     auto source = ResolveWinPath(tapePath_);
     if (source) bytes = ReadHostFile(*source);
     if (bytes) break;
-    if (CheckedMessage(FormatC("Can't open file\n%s", tapePath_.c_str()), kAuxCaption,
-                       MB_ABORTRETRYIGNORE | MB_ICONSTOP) == kAnswerAbort) {
+    std::string text = FormatC("Can't open file\n%s", tapePath_.c_str());
+    if (source) text = WithLinkOrNotAFileLine(text, *source);
+    if (CheckedMessage(text, kAuxCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP) == kAnswerAbort) {
       return 0;
     }
   }

@@ -241,12 +241,16 @@ class MemoryLimitsTest : public DesktopTest {
   // answered with Enter, and the program must go on with its main window;
   // the work may go on after it (a warning), so the wait goes on until the
   // work is done or the program sits with no dialog up, when the box was
-  // the outcome.
+  // the outcome. "Sits" and "waits for its answer" are read from the
+  // program's processes as well as the screen: on a busy machine a program
+  // at its work can leave its progress window unchanged for seconds, and
+  // that is not a box.
   Outcome Await(ChildProcess& program, const std::string& mainTitle, const std::vector<std::string>& expected,
                 const std::function<bool()>& done, std::string* boxTitle = nullptr) {
     constexpr int kIdleMs = 3000;
     constexpr int kStillBoxMs = 3000;
     bool answered = false;
+    testing::ProgramActivity activity(program.Pid());
     auto idleSince = std::chrono::steady_clock::now();
     for (;;) {
       std::optional<TopWindow> box;
@@ -255,7 +259,9 @@ class MemoryLimitsTest : public DesktopTest {
           [&] {
             if (!program.Running() || done() || (box = Box(mainTitle, expected)).has_value()) return true;
             if (DialogUp(expected)) idleSince = std::chrono::steady_clock::now();
-            idle = answered && std::chrono::steady_clock::now() - idleSince > std::chrono::milliseconds(kIdleMs);
+            activity.Look();
+            idle = answered && std::chrono::steady_clock::now() - idleSince > std::chrono::milliseconds(kIdleMs) &&
+                   activity.IdleFor() > std::chrono::milliseconds(kIdleMs);
             return idle;
           },
           kCaseLimitMs);
@@ -264,12 +270,21 @@ class MemoryLimitsTest : public DesktopTest {
       if (idle) return FindWindowStartingWith(display(), mainTitle) ? Outcome::kBox : Outcome::kEndedSilently;
       if (!box) return Outcome::kDone;
       // A window showing the work's progress (with its Cancel button) changes
-      // as the work goes on and is left alone; a box waits for its answer.
+      // as the work goes on and is left alone; a box waits for its answer:
+      // unchanged while the program sits.
       const QImage first = GrabScreen(display(), box->outer);
-      if (!WaitFor([&] { return !program.Running() || GrabScreen(display(), box->outer) != first; }, kStillBoxMs)) {
-        // unchanged: a box
-      } else {
-        if (!program.Running()) return Ended(program);
+      bool changed = false;
+      const bool decided = WaitFor(
+          [&] {
+            if (!program.Running()) return true;
+            if (GrabScreen(display(), box->outer) != first) return changed = true;
+            activity.Look();
+            return activity.IdleFor() > std::chrono::milliseconds(kStillBoxMs);
+          },
+          kCaseLimitMs);
+      if (!program.Running()) return Ended(program);
+      if (!decided) return Outcome::kStall;
+      if (changed) {
         idleSince = std::chrono::steady_clock::now();
         continue;
       }

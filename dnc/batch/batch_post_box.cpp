@@ -8,9 +8,10 @@
 #include "jobqueue/store/program_path.h"
 #include "platform/clock/calendar.h"
 #include "platform/clock/clock.h"
-#include "platform/fs/atomic_file.h"
-#include "platform/fs/regular_file.h"
 #include "platform/forms/runtime/number_text.h"
+#include "platform/fs/atomic_file.h"
+#include "platform/fs/drive_place.h"
+#include "platform/fs/regular_file.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/blanks.h"
@@ -36,7 +37,7 @@ void RemoveQuietly(const std::string& programPath) {
   if (programPath.empty()) return;
   if (std::optional<std::filesystem::path> host = ResolveProgramPath(programPath)) {
     std::error_code ec;
-    std::filesystem::remove(*host, ec);
+    RemoveBeneathDrive(*host, ec);
   }
 }
 
@@ -209,7 +210,7 @@ int16_t BatchPostBox::Poll(int16_t port) {
       }
       std::fclose(opened.file);
       std::error_code ec;
-      std::filesystem::remove(*response, ec);
+      RemoveBeneathDrive(*response, ec);
     }
     return kTrue;
   }

@@ -7,12 +7,14 @@
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/dnc_text.h"
 #include "dnc/core/machine_types.h"
+#include "jobqueue/store/program_path.h"
 #include "platform/comm/tcp_socket.h"
 #include "platform/forms/runtime/runtime_errors.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/win_path.h"
 #include "platform/fs/windows_dir.h"
 #include "platform/fs/find_file.h"
+#include "platform/fs/refusal_reason.h"
 #include "platform/process/descriptor_limit.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
@@ -230,8 +232,13 @@ std::string JobQueueFileRefusal(std::string_view file, int readError, double ver
       // could not make the file on it either.
       if (const std::string drive = DriveProblemText(file); !drive.empty()) return named + " was not found. " + drive;
       return named + " was not found. Try running Job Queue Manager first.";
-    case kErrPathFileAccess:
-      return named + " is not a file.";
+    case kErrPathFileAccess: {
+      // What stands there (a link and where it leads, a pipe, a folder)
+      // and what to do, when it can still be seen.
+      const std::optional<std::filesystem::path> host = ResolveProgramPath(file);
+      const std::string reason = host ? RefusalReason(*host) : std::string();
+      return reason.empty() ? named + " is not a file." : named + " is not a file: " + reason + ".";
+    }
     default:
       return named + " cannot be read (error " + std::to_string(readError) + ").";
   }

@@ -130,6 +130,7 @@ DncServer::StampTry DncServer::TryStamp(PendingStamp& pending) {
   }
   if (update == StampUpdate::kCannotTell) {
     lastStampError_ = kErrTooManyFiles;
+    lastStampFailure_.clear();
     CountStampTry(pending);
     return StampTry::kWaiting;
   }
@@ -147,6 +148,7 @@ DncServer::StampTry DncServer::TryStamp(PendingStamp& pending) {
     return StampTry::kRefused;
   }
   lastStampError_ = error;
+  lastStampFailure_ = ini.lastWriteFailure();
   CountStampTry(pending);
   return StampTry::kWaiting;
 }
@@ -157,10 +159,14 @@ void DncServer::CountStampTry(PendingStamp& pending) {
     pending.kept = true;
     LogTransaction(pending.port, "Job Not Stamped, Kept to Try Again.. " + StampName(pending));
   }
-  // The log may be on the drive that refuses the stamp.
-  TellStandardError("stamp " + std::to_string(lastStampError_), pending.port,
-                    "Job Not Stamped, Kept to Try Again.. " + StampName(pending) + " (Error " +
-                        std::to_string(lastStampError_) + ": " + ErrorText(lastStampError_) + ")");
+  // The log may be on the drive that refuses the stamp. What the writer
+  // found (the queue file or its lock, what stands there, what to do) says
+  // more than the error number.
+  const std::string why = lastStampFailure_.empty()
+                              ? "Error " + std::to_string(lastStampError_) + ": " + ErrorText(lastStampError_)
+                              : lastStampFailure_;
+  TellStandardError("stamp " + (lastStampFailure_.empty() ? std::to_string(lastStampError_) : lastStampFailure_),
+                    pending.port, "Job Not Stamped, Kept to Try Again.. " + StampName(pending) + " (" + why + ")");
 }
 
 void DncServer::TellUnconfirmedStamp(const LargeIni& ini, const PendingStamp& pending) {

@@ -9,6 +9,8 @@
 #include "dnc/core/dnc_text.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/clock/clock.h"
+#include "platform/fs/drive_place.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/whole_append.h"
 #include "platform/process/standard_error.h"
 #include "platform/text/c_locale.h"
@@ -18,9 +20,10 @@ namespace {
 
 constexpr const char* kServerPrefix = "DNC SERVER 3.07: ";
 constexpr size_t kTraceLineLength = 50;
-// Why the log was not written when a link or something other than a file
-// stands in its place, and what to do: the lines wait for a file there.
-constexpr const char* kLogNotAFile = "A link or not a plain file: remove it";
+// The key under which standard error is told that a link or something
+// other than a file stands in the log's place: the lines wait for a file
+// there.
+constexpr const char* kLogNotAFile = "log not a file";
 
 }  // namespace
 
@@ -101,8 +104,12 @@ void DncServer::HoldLogLine(const std::string& line, const std::string& date) {
   // A link, a named pipe, a device or a folder in the log's place is
   // refused, never followed, waited on or written into; the lines wait for
   // a file there.
-  const std::string cause = logNotAFile_ ? std::string(kLogNotAFile) : std::string(std::strerror(error));
-  TellStandardError("log " + (logNotAFile_ ? cause : std::to_string(error)), -1,
+  std::string cause = std::strerror(error);
+  if (logNotAFile_) {
+    const std::optional<std::filesystem::path> host = ResolveProgramPath(LogFilePath());
+    cause = host ? LinkOrNotAFileCause(*host) : std::string(kLinkOrNotAFileCause);
+  }
+  TellStandardError(logNotAFile_ ? std::string(kLogNotAFile) : "log " + std::to_string(error), -1,
                     "**** Transaction Log Not Written (" + cause + "), Lines Kept Until It Can Be: " + LogFilePath());
   if (heldLog_.size() < kHeldLogLines) {
     heldLog_.push_back({line, date});
@@ -209,7 +216,7 @@ void DncServer::TraceComms(int16_t port, int16_t direction, const std::string& t
 void DncServer::ClearTransactionLog() {
   if (std::optional<std::filesystem::path> host = ResolveProgramPath(LogFilePath())) {
     std::error_code ec;
-    std::filesystem::remove(*host, ec);
+    RemoveBeneathDrive(*host, ec);
   }
   state_.LastLogDate.clear();
   LogTransaction(-1, "**** Transaction/Error Log Cleared");

@@ -43,7 +43,8 @@ namespace korv {
 class CommControl;
 
 // Why the server cannot start on its job queue file, as its start-up box
-// says it: the file met at `file` (not found, not a file, unreadable, with
+// says it: the file met at `file` (not found, not a file with what stands
+// there and what to do, unreadable, with
 // `readError` the runtime error number of its reading, 0 when it was read)
 // or its FileVersion `version`, which must be 1; empty when it can start.
 std::string JobQueueFileRefusal(std::string_view file, int readError, double version);
@@ -469,7 +470,8 @@ class DncServer {
   // and nothing was written.
   enum class StampUpdate { kTried, kJobChanged, kCannotTell };
   StampUpdate UpdateStamp(LargeIni& ini, const PendingStamp& pending, int retriesLeft, bool* busy);
-  // A try that found the file not writable (lastStampError_ says why):
+  // A try that found the file not writable (lastStampError_ and
+  // lastStampFailure_ say why):
   // past its tries the stamp is logged as kept, and the failure is told.
   void CountStampTry(PendingStamp& pending);
   // A stamp written whose file the drive did not confirm after putting it
@@ -683,6 +685,9 @@ class DncServer {
   // logged line by line.
   LargeIni quietIni_{nullptr};
   int lastStampError_ = 0;
+  // What the job queue writer said of that try (the file, what stood there
+  // and what to do), or empty.
+  std::string lastStampFailure_;
 
   // Log lines the log could not take yet, oldest first.
   struct HeldLogLine {

@@ -14,19 +14,21 @@
 #include "dnc/core/machine_types.h"
 #include "dnc/core/port_files.h"
 #include "dnc/core/tape_lines.h"
+#include "formshared/text_procedures.h"
 #include "jobqueue/store/job_entry.h"
 #include "jobqueue/store/program_path.h"
+#include "platform/forms/runtime/runtime_errors.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/drive_place.h"
+#include "platform/fs/refusal_reason.h"
 #include "platform/fs/file_identity.h"
-#include "platform/forms/runtime/runtime_errors.h"
 #include "platform/fs/path_name.h"
 #include "platform/fs/regular_file.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
-#include "formshared/text_procedures.h"
 
 namespace korv {
 
@@ -221,7 +223,7 @@ int16_t DncServer::GetProgram(std::string& programName, const std::string& queue
       return kProgramFileError;
     }
     std::error_code ec;
-    std::filesystem::remove(*output, ec);
+    RemoveBeneathDrive(*output, ec);
     // The tape the filter reads is the one sent.
     job.sentTape = IdentityOfFile(*tape);
     std::vector<std::string> args(words.begin() + 1, words.end());
@@ -304,6 +306,15 @@ int16_t DncServer::OpenProgram(int16_t n, const std::string& openPath, const Job
   }
   if (!opened) {
     const int err = opened.error;
+    // A link, a pipe or a folder at the tape's name or a link off the drive
+    // on its way, or a tape of another user the group may not read: the
+    // log says what stands there and what to do.
+    if (host && (opened.notRegular || err == EACCES)) {
+      if (const std::string why = RefusalReason(*host); !why.empty()) {
+        LogGetProgramError(n, kErrPathFileAccess, host->string() + ": " + why, openPath);
+        return kProgramFileError;
+      }
+    }
     // A missing tape, a path that is none and a thing that is no file are
     // told by the caller's line; anything else (no descriptor left, also
     // while finding the path, no permission) by its own error.
@@ -555,7 +566,7 @@ void DncServer::CloseTransferFile(int16_t n) {
     ::close(file->temp.fd);
     file->temp.fd = -1;
     std::error_code ec;
-    std::filesystem::remove(file->temp.path, ec);
+    RemoveBeneathDrive(file->temp.path, ec);
   }
   port(n).FileNumber = kNoFile;
 }

@@ -13,6 +13,7 @@
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/drive_place.h"
 
 namespace korv {
 
@@ -44,7 +45,7 @@ bool DncServer::WriteUploadBytes(int16_t n, std::string_view bytes) {
   ::close(file->temp.fd);
   file->temp.fd = -1;
   std::error_code ec;
-  std::filesystem::remove(file->temp.path, ec);
+  RemoveBeneathDrive(file->temp.path, ec);
   return false;
 }
 

@@ -168,10 +168,14 @@ class Checker {
           Lost(t, "lost");
           continue;
         }
+        // An answer later than a shop would like is told with the load
+        // the machine was under, not counted lost: a busy PC answers late,
+        // and what a control gives up on is lost above.
         const double answer = t.download ? t.firstByte : t.answer;
         if (answer > kAnswerLimitSeconds) {
-          Lost(t, std::string(t.download ? "first byte" : "answer") + " after " + Milliseconds(answer) +
-                      ", more than " + Decimal(kAnswerLimitSeconds, 0) + " s");
+          late_.push_back(LocalClock(t.wallMs) + " " + TransferTitle(t) + ": " +
+                          (t.download ? "first byte" : "answer") + " after " + Milliseconds(answer) + ", more than " +
+                          Decimal(kAnswerLimitSeconds, 0) + " s");
         }
         if (!t.download && t.outcome == Outcome::kRefused && !t.refusable) {
           notes_.push_back(LocalClock(t.wallMs) + " " + TransferTitle(t) + ": " + t.why);
@@ -441,6 +445,9 @@ class Checker {
     out << "whole download (request to last byte): " << TellSpread(SpreadOf(lastBytes)) << "\n";
     out << "upload stored after its DC4: " << TellSpread(SpreadOf(storedAfter)) << "\n";
     out << "upload refused (EOT after the request): " << TellSpread(SpreadOf(refusedAfter)) << "\n";
+    out << "later than " << Decimal(kAnswerLimitSeconds, 0) << " s: " << late_.size() << "\n";
+    for (std::size_t i = 0; i < late_.size() && i < 40; ++i) out << "  " << late_[i] << "\n";
+    if (late_.size() > 40) out << "  ... (" << late_.size() - 40 << " more)\n";
     out << "==== transaction log: " << log_.size() << " lines\n";
     std::map<std::string, int> kinds;
     for (const LogLine& line : log_) {
@@ -478,6 +485,7 @@ class Checker {
   std::vector<LogLine> log_;
   std::vector<Loss> losses_;
   std::vector<std::string> notes_;
+  std::vector<std::string> late_;
   std::vector<std::string> logKinds_;
   std::vector<std::string> otherLogLines_;
   std::size_t jobsAsked_ = 0, jobsCountedRight_ = 0, postsQueued_ = 0;

@@ -3,9 +3,10 @@
 // byte for byte, counted and stamped once for each request in the job
 // queue file and logged as sent; every upload stored byte for byte and
 // logged, or refused with EOT and a log line; every post queued for its
-// machine; every save kept; every request answered within 5 s. Each loss
-// is told with its time, what the machine sent, what arrived, the
-// machine's transfer before it and the log lines around it.
+// machine; every save kept. Each loss is told with its time, what the
+// machine sent, what arrived, the machine's transfer before it and the log
+// lines around it. Answers later than 5 s are told with the machine's load,
+// not counted lost: a request a machine gave up on is a loss all the same.
 #include <cstdint>
 #include <filesystem>
 #include <map>

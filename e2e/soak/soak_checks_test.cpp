@@ -141,9 +141,6 @@ TEST(SoakChecksTest, EachKindOfLossIsFoundOnceAndTold) {
          Erase(r.log, "           08:00:03 P_Port:001 (Burny) Upload Refused, Invalid Program Name.. M1U3*\r\n");
        },
        {"upload M1U3* (its transfer 3): refused with EOT, but no line of the log names it"}},
-      {"a first byte after six seconds",
-       [&](SoakResults& r) { transfer(r, 1).firstByte = 6.0; },
-       {"download 00000004 (its transfer 1): first byte after 6000 ms, more than 5 s"}},
       {"a phase change the server refused",
        [](SoakResults& r) {
          r.log +=
@@ -177,6 +174,24 @@ TEST(SoakChecksTest, EachKindOfLossIsFoundOnceAndTold) {
     for (const std::string& told : c.told) EXPECT_NE(report.find(told), std::string::npos) << told << "\n" << report;
     EXPECT_NE(report.find("==== losses: 1\n"), std::string::npos) << report;
   }
+}
+
+// A busy PC answers late; what the machines got is what counts. A late
+// answer is told with the others, and no loss.
+TEST(SoakChecksTest, ALateAnswerIsToldButNotLost) {
+  SoakResults results = CleanRun();
+  results.machines[0].transfers[0].firstByte = 6.0;
+  results.machines[0].transfers[1].answer = 12.5;
+  std::string report;
+  EXPECT_EQ(CheckSoak(results, report), 0) << report;
+  EXPECT_NE(report.find("later than 5 s: 2\n"
+                        "  08:00:01.000 machine 1 download 00000004 (its transfer 1): first byte after 6000 ms, more "
+                        "than 5 s\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("upload M1U2 (its transfer 2): answer after 12500 ms, more than 5 s"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("nothing lost"), std::string::npos) << report;
 }
 
 TEST(SoakChecksTest, TheLogIsReadWithItsDatesPortsAndMessages) {

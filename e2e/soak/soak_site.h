@@ -33,7 +33,7 @@ inline constexpr double kPostGapMax = 6;
 // Seconds between the system manager's saves of the nest options.
 inline constexpr double kSaveGapMin = 15;
 inline constexpr double kSaveGapMax = 30;
-// Every request is to be answered within this many seconds.
+// A request answered later than this many seconds is told as late.
 inline constexpr double kAnswerLimitSeconds = 5;
 
 // The programming workstations, with the letter their nests' names begin

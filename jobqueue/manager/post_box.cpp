@@ -12,6 +12,7 @@
 #include "platform/forms/runtime/date_time.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/drive_place.h"
 #include "platform/fs/path_name.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/fs/windows_dir.h"
@@ -184,7 +185,7 @@ void ProcessPostBox(JobQueueStore& store, const std::string& pathToPostBox, cons
         if (host && bytes && std::filesystem::is_directory(host->parent_path(), folderError) &&
             EnterPostBoxJob(store, job, target, *host, *bytes)) {
           std::error_code removeError;
-          std::filesystem::remove(source, removeError);
+          RemoveBeneathDrive(source, removeError);
         }
       }
       if (pump) pump();

@@ -4,10 +4,11 @@
 #include <optional>
 #include <system_error>
 
+#include "formshared/text_procedures.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/forms/runtime/transaction_log.h"
-#include "formshared/text_procedures.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/drive_place.h"
 #include "platform/fs/write_faults.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -283,7 +284,7 @@ JobDeletion DeleteQueuedJob(JobQueueStore& store, std::string_view jobName, std:
       return;
     }
     std::error_code ec;
-    if (std::filesystem::remove(*tapeHost, ec)) {
+    if (RemoveBeneathDrive(*tapeHost, ec)) {
       done.tape = JobDeletion::Tape::kDeleted;
     } else if (!ec) {
       done.tape = JobDeletion::Tape::kNotThere;

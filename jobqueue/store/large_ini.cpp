@@ -223,6 +223,12 @@ void LargeIni::WriteFailed(std::string_view file, std::string_view cause) {
   lastFailure_ = WriteFailureText(file, cause);
 }
 
+void LargeIni::Refused(std::string_view file, int error, std::string_view cause) {
+  ++errors_;
+  lastError_ = error;
+  Log("**** Update Canceled (" + std::string(file) + "): " + std::string(cause));
+}
+
 void LargeIni::Error(const char* operation, std::string_view file, int point, int error) {
   ++errors_;
   lastError_ = error;
@@ -251,6 +257,13 @@ int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::s
   }
   if (err == kErrPermissionDenied) {
     // logged above
+  } else if (err == kErrPathFileAccess && host && IsLinkOrNotAFile(*host)) {
+    // A link leading off the drive, a pipe or a folder where the file is:
+    // the log says which and what to do, not an error number.
+    ++errors_;
+    lastError_ = err;
+    Log("**** Read Refused (" + std::string(file) + "): " + host->string() + ": " + LinkOrNotAFileCause(*host) +
+        ", Default Value Returned");
   } else if (err != 0) {
     Error("LGPPIni", file, 1, err);
     bool notFound = err == kErrFileNotFound || err == kErrDeviceIo || err == kErrTooManyFiles;
@@ -397,10 +410,8 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
     if (state == LockState::kCannotCreate) {
       // Refused, never written without the lock: the cause names the lock
       // file and what to do.
-      const int error = PathError();
       WriteFailed(file, lockError);
-      Error("LWPPIni", file, 1, error);
-      Log("**** Non Handled Error (" + std::string(file) + "), Update Canceled");
+      Refused(file, PathError(), lockError);
       return 0;
     }
     Error("LWPPIni", file, 1, kErrPermissionDenied);
@@ -425,7 +436,13 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
     bytes = kNewJobQueueFileText;
   } else if (err != 0 || readFailed) {
     if (err == 0) err = kErrDeviceIo;
-    WriteFailed(file, err == kErrPathFileAccess && IsLinkOrNotAFile(*host) ? kLinkOrNotAFileCause : ErrorText(err));
+    if (err == kErrPathFileAccess && IsLinkOrNotAFile(*host)) {
+      const std::string cause = LinkOrNotAFileCause(*host);
+      WriteFailed(file, cause);
+      Refused(file, err, host->string() + ": " + cause);
+      return 0;
+    }
+    WriteFailed(file, ErrorText(err));
     Error("LWPPIni", file, 1, err);
     bool critical = err == kErrDeviceIo || err == kErrTooManyFiles;
     Log(std::string(critical ? "**** Critical I/O Error (" : "**** Non Handled Error (") + std::string(file) +

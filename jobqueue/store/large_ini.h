@@ -153,6 +153,9 @@ class LargeIni {
 
  private:
   void Error(const char* operation, std::string_view file, int point, int error);
+  // An update refused for what stands at the file, its lock or on their
+  // way: the log says that, not an error number.
+  void Refused(std::string_view file, int error, std::string_view cause);
   void WriteFailed(std::string_view file, std::string_view cause);
   void Log(const std::string& text);
   struct KeyEdit {

@@ -115,7 +115,7 @@ bool SetNextProgID(JobQueueStore& store, std::string* why) {
   std::string text;
   bool exists = false;
   if (!ReadText(*path, text, exists)) {
-    return fail(IsLinkOrNotAFile(*path) ? std::string(kLinkOrNotAFileCause) : ErrorText(kErrDeviceIo));
+    return fail(IsLinkOrNotAFile(*path) ? LinkOrNotAFileCause(*path) : ErrorText(kErrDeviceIo));
   }
   const std::string line = std::string(kKey) + "=" + FormatC("%ld", LastNumber(text) + 1);
   std::string updated = text;

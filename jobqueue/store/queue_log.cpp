@@ -17,7 +17,7 @@ bool QueueLog::LogQueueTransaction(int port, std::string_view message) {
   const bool refused = !written && host && IsLinkOrNotAFile(*host);
   if (refused && !toldRefusal_) {
     WriteStandardErrorLine("(" + std::string(kJobQueueLogTag) + ") Transaction log not written: " + file_ + ": " +
-                           kLinkOrNotAFileCause);
+                           LinkOrNotAFileCause(*host));
   }
   toldRefusal_ = refused;
   return written;

@@ -12,7 +12,7 @@ std::string WriteFailureText(std::string_view file, std::string_view cause) {
 }
 
 std::string WriteFailureCause(const std::filesystem::path& host, int err) {
-  if (IsLinkOrNotAFile(host)) return kLinkOrNotAFileCause;
+  if (IsLinkOrNotAFile(host)) return LinkOrNotAFileCause(host);
   if (IsWriteProtected(host)) return kFileReadOnlyCause;
   return std::strerror(err);
 }

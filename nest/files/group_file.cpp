@@ -220,8 +220,10 @@ int LoadGroupDefinition(DesignDatabase& design, Element* group, PartFileContext&
     if (read) break;
     if (state.status == kLoadStatusIgnoreAll) return 0;
     const char* problem = cycle ? kGroupPlacesItselfText : kCantOpenFileText;
-    const int answer =
-        files.loadComponentError ? files.loadComponentError(FormatText(problem, shown)) : kLoadComponentCancel;
+    // What stands there and what to do, when that is why it was refused.
+    const std::string text =
+        host ? WithLinkOrNotAFileLine(FormatText(problem, shown), *host) : FormatText(problem, shown);
+    const int answer = files.loadComponentError ? files.loadComponentError(text) : kLoadComponentCancel;
     if (answer == kLoadComponentRetry) continue;
     if (answer == kLoadComponentIgnore) return 0;
     if (answer == kLoadComponentIgnoreAll) {

@@ -15,6 +15,7 @@
 #include "nest/files/mbf_fields.h"
 #include "nest/files/nest_file_layout.h"
 #include "nest/model/nest_model.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/shared_open.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/text/blanks.h"
@@ -184,9 +185,11 @@ int ReadLegacyGroupFile(DesignDatabase& design, Element* component, PartFileCont
       }
     }
     MessageSink* messages = design.program->messages;
+    // What stands there and what to do, when that is why it was refused.
+    std::string text = FormatText(kCantOpenFileText, shown);
+    if (host) text = WithLinkOrNotAFileLine(text, *host);
     const int answer = messages == nullptr ? IDABORT
-                                           : messages->ShowMessageBox(FormatText(kCantOpenFileText, shown),
-                                                                      files.programTitle,
+                                           : messages->ShowMessageBox(text, files.programTitle,
                                                                       MB_ABORTRETRYIGNORE | MB_ICONSTOP | MB_TASKMODAL);
     if (answer == IDABORT) return 0;
   }

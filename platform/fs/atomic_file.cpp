@@ -1,5 +1,6 @@
 #include "platform/fs/atomic_file.h"
 
+#include "platform/fs/drive_place.h"
 #include "platform/fs/new_file_rights.h"
 #include "platform/fs/regular_file.h"
 #include "platform/fs/side_file_name.h"
@@ -35,7 +36,7 @@ std::string NumberedName(std::string_view prefix, int number) {
 
 bool SamePathAndFile(const std::string& path, int fd) {
   struct stat byPath, byFd;
-  return ::lstat(path.c_str(), &byPath) == 0 && ::fstat(fd, &byFd) == 0 && byPath.st_dev == byFd.st_dev &&
+  return StatBeneathDrive(path, &byPath, LastLink::Keep) == 0 && ::fstat(fd, &byFd) == 0 && byPath.st_dev == byFd.st_dev &&
          byPath.st_ino == byFd.st_ino;
 }
 
@@ -44,9 +45,9 @@ bool SamePathAndFile(const std::string& path, int fd) {
 // writer for as long as the writer lives, so one whose lock can be taken at
 // once belongs to a writer that is gone; one still being filled is kept.
 void RemoveIfStale(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd = OpenBeneathDrive(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SamePathAndFile(path, fd)) ::unlink(path.c_str());
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SamePathAndFile(path, fd)) UnlinkBeneathDrive(path);
   ::close(fd);
 }
 
@@ -87,7 +88,7 @@ class RandomNamedLeftovers {
   // of the numbered ones.
   static std::vector<std::string> List(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
+    DIR* dir = OpenFolderListing(folder);
     if (!dir) return names;
     while (const dirent* entry = ::readdir(dir)) {
       std::string_view name = entry->d_name;
@@ -134,9 +135,15 @@ bool TakeNewFile(int fd, const std::string& path, TempFile& out) {
 // to write where another user chose; it is told, and left as it is.
 bool RefusedTarget(const std::filesystem::path& target, std::string* error) {
   struct stat st;
-  if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  const int looked = StatBeneathDrive(target, &st, LastLink::Keep);
+  // A link on the way that leads off the drive.
+  if (looked != 0 && errno == EXDEV) {
+    if (error) *error = target.string() + ": " + LinkOrNotAFileCause(target);
+    return true;
+  }
+  if (looked == 0 && !S_ISREG(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
-    if (error) *error = target.string() + ": " + kLinkOrNotAFileCause;
+    if (error) *error = target.string() + ": " + LinkOrNotAFileCause(target);
     return true;
   }
   if (!IsWriteProtected(target)) return false;
@@ -171,7 +178,7 @@ TempFile CreateUniqueTempFile(const std::filesystem::path& folder, std::string_v
   bool folderTakesFiles = true;
   for (int number = 0; number < kNumberedTempNames; ++number) {
     const std::string path = (folder / NumberedName(prefix, number)).string();
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = OpenBeneathDrive(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       folderTakesFiles = false;
@@ -181,7 +188,7 @@ TempFile CreateUniqueTempFile(const std::filesystem::path& folder, std::string_v
   }
   for (int attempt = 0; folderTakesFiles && attempt < 8; ++attempt) {
     std::string pattern = (folder / (std::string(prefix) + "XXXXXX")).string();
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    int fd = MakeUniqueFileBeneathDrive(pattern, O_CLOEXEC);
     if (fd < 0) break;
     if (TakeNewFile(fd, pattern, out)) return out;
   }
@@ -196,7 +203,7 @@ TempFile CreateTempFileFor(const std::filesystem::path& target, std::string* err
   // a link: what stood there was a plain file a moment ago, and is checked
   // again before the rename.
   struct stat replaced;
-  if (temp.fd >= 0 && ::lstat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+  if (temp.fd >= 0 && StatBeneathDrive(target, &replaced, LastLink::Keep) == 0 && S_ISREG(replaced.st_mode)) {
     GiveReplacementItsRights(temp.fd, replaced);
   }
   return temp;
@@ -210,7 +217,7 @@ void RemoveStaleTempFiles(const std::filesystem::path& target) {
 }
 
 bool SyncFolder(const std::filesystem::path& folder) {
-  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = OpenBeneathDrive(folder.empty() ? std::filesystem::path(".") : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return true;
   bool ok = WriteStepProceeds(WriteStep::kSyncFolder) && ::fsync(dir) == 0;
   if (!ok && errno == EINVAL) ok = true;
@@ -233,7 +240,7 @@ bool WriteAllToFile(int fd, std::string_view bytes) {
 }
 
 void RemoveStaleTempFilesIn(const std::filesystem::path& folder) {
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = OpenFolderListing(folder);
   if (!dir) return;
   std::vector<std::string> found;
   while (const dirent* entry = ::readdir(dir)) {
@@ -298,7 +305,7 @@ FileWrite RenameFlushedTempFile(TempFile& temp, const std::filesystem::path& tar
   // Marked read-only, or a link put in its place, while the new bytes were
   // being written.
   bool renamed = !RefusedTarget(target, error);
-  if (renamed && (!WriteStepProceeds(WriteStep::kRename) || ::rename(temp.path.c_str(), target.c_str()) != 0)) {
+  if (renamed && (!WriteStepProceeds(WriteStep::kRename) || RenameBeneathDrive(temp.path, target) != 0)) {
     SetError(error, "cannot replace " + target.string());
     renamed = false;
   }
@@ -324,7 +331,7 @@ void DiscardTempFile(TempFile& temp) {
   const int saved = errno;
   ::close(temp.fd);
   temp.fd = -1;
-  ::unlink(temp.path.c_str());
+  UnlinkBeneathDrive(temp.path);
   errno = saved;
 }
 

@@ -52,6 +52,13 @@ std::optional<std::filesystem::path> DriveRootFor(char letter) {
   return std::filesystem::path(it->second);
 }
 
+std::vector<std::filesystem::path> MappedDriveFolders() {
+  std::vector<std::filesystem::path> folders;
+  for (const auto& [name, value] : ReadMap())
+    if (IsDriveName(name)) folders.emplace_back(value);
+  return folders;
+}
+
 std::vector<char> GetLogicalDriveLetters() {
   std::vector<char> letters;
   for (const auto& [name, value] : ReadMap())

@@ -23,6 +23,9 @@ inline constexpr const char* kDriveMapFileName = "drives.map";
 // Host folder of a drive letter (either case), when the letter is mapped.
 std::optional<std::filesystem::path> DriveRootFor(char letter);
 
+// The host folders of every mapped drive letter, read from the map once.
+std::vector<std::filesystem::path> MappedDriveFolders();
+
 // Mapped drive letters, upper case, in alphabetical order.
 std::vector<char> GetLogicalDriveLetters();
 

@@ -12,7 +12,9 @@
 
 #include "platform/clock/clock.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/drive_place.h"
 #include "platform/fs/new_file_rights.h"
+#include "platform/fs/refusal_reason.h"
 #include "platform/fs/side_file_name.h"
 
 namespace korv {
@@ -46,9 +48,14 @@ LockState RefuseOpen(const std::filesystem::path& lockPath, int err, bool creati
   // Never followed: a lock taken through a link would open, and lock, the
   // file it leads to, which another user may have chosen among this user's.
   if (err == ELOOP && !creating) {
-    return Refuse(error,
-                  "the lock file " + lockPath.string() + " is a link: remove it while no program uses the file");
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(lockPath, ec);
+    return Refuse(error, "the lock file " + lockPath.string() + " is a link" +
+                             (ec ? std::string() : " to " + target.string()) +
+                             ": remove it while no program uses the file");
   }
+  // A folder on its way is a link that leads off the drive.
+  if (err == EXDEV) return Refuse(error, "the lock file " + lockPath.string() + ": " + RefusalReason(lockPath));
   if (creating && (err == ENOENT || err == ENOTDIR)) {
     return Refuse(error,
                   "the lock file " + lockPath.string() + " cannot be made: its folder is not there (" + cause + ")");
@@ -68,7 +75,7 @@ LockState RefuseOpen(const std::filesystem::path& lockPath, int err, bool creati
 int MakeLockFile(const std::filesystem::path& lockPath) {
   const std::filesystem::path folder = FolderOf(lockPath);
   std::string pattern = (folder / (TempPrefixFor(lockPath) + "XXXXXX")).string();
-  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  int fd = MakeUniqueFileBeneathDrive(pattern, O_CLOEXEC);
   if (fd < 0) return -1;
   int rc;
   do {
@@ -76,18 +83,18 @@ int MakeLockFile(const std::filesystem::path& lockPath) {
   } while (rc != 0 && errno == EINTR);
   int err = EAGAIN;
   if (rc == 0 && GiveNewFileItsRights(fd, folder)) {
-    if (::link(pattern.c_str(), lockPath.c_str()) == 0) {
-      ::unlink(pattern.c_str());
+    if (LinkBeneathDrive(pattern, lockPath) == 0) {
+      UnlinkBeneathDrive(pattern);
       return fd;
     }
     err = errno == ENOENT ? EAGAIN : errno;
   }
-  ::unlink(pattern.c_str());
+  UnlinkBeneathDrive(pattern);
   ::close(fd);
   if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK) {
     // A drive without hard links: made in place, and given its permissions
     // at once.
-    fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd = OpenBeneathDrive(lockPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) GiveNewFileItsRights(fd, folder);
     return fd;
   }
@@ -115,11 +122,11 @@ LockState FileLock::Take(const std::filesystem::path& shared, bool wait, std::st
   const std::filesystem::path lockPath = LockPathFor(shared);
   int fd = -1;
   for (int tries = 0; fd < 0; ++tries) {
-    fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    fd = OpenBeneathDrive(lockPath, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     // Another user's lock file that this one may only read still takes a
     // lock on a drive that allows it (as the installation script's lock).
     if (fd < 0 && errno == EACCES) {
-      fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+      fd = OpenBeneathDrive(lockPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     }
     if (fd >= 0) break;
     if (errno != ENOENT) return RefuseOpen(lockPath, errno, false, error);
@@ -168,12 +175,15 @@ LockState WaitWhileBusy(int timeoutMs, const std::function<LockState()>& attempt
   // the deadline, not reached it, so it never gives up before the whole
   // time every shared file is promised (reached, as much as a millisecond
   // of it could still be to come).
+  // The waiter's own work (its window's messages) is done after every busy
+  // attempt, the last one too: a first attempt that took the whole time on
+  // a busy machine still leaves the window served once.
   const std::int64_t deadline = RealSteadyMs() + timeoutMs;
   for (;;) {
     const LockState state = attempt();
     if (state != LockState::kBusy) return state;
-    if (RealSteadyMs() > deadline) return state;
     if (whileWaiting) whileWaiting();
+    if (RealSteadyMs() > deadline) return state;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }

@@ -24,7 +24,7 @@ inline constexpr int kSharedFileLockWaitMs = 5000;
 
 // The one wait for what another program holds: tries `attempt` until it
 // answers other than busy or `timeoutMs` have passed (then busy), calling
-// `whileWaiting` (when given) between tries. The `timeoutMs` count from
+// `whileWaiting` (when given) after each busy try. The `timeoutMs` count from
 // the wait's start, whoever holds what meanwhile: a stream of programs
 // taking it in turn keeps no waiter longer than one program holding it
 // all that time. The time is the host's, which a test clock does not stop.

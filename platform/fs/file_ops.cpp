@@ -1,5 +1,7 @@
 #include "platform/fs/file_ops.h"
 
+#include "platform/fs/drive_place.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,14 +13,14 @@ namespace korv {
 
 MoveResult MoveFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
                              std::string* error) {
-  int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  int rc = RenameBeneathDrive(from, to, RENAME_NOREPLACE);
   if (rc != 0 && errno == EINVAL) {
     // File systems without the no-replace rename: a hard link fails just the
     // same when the target exists, and then the old name is removed.
-    rc = ::link(from.c_str(), to.c_str());
-    if (rc == 0 && ::unlink(from.c_str()) != 0) {
+    rc = LinkBeneathDrive(from, to);
+    if (rc == 0 && UnlinkBeneathDrive(from) != 0) {
       int err = errno;
-      ::unlink(to.c_str());
+      UnlinkBeneathDrive(to);
       errno = err;
       rc = -1;
     }

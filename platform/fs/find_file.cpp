@@ -1,6 +1,7 @@
 #include "platform/fs/find_file.h"
 
 #include "platform/fs/drive_map.h"
+#include "platform/fs/drive_place.h"
 #include "platform/fs/wildcard.h"
 #include "platform/fs/win_path.h"
 #include "platform/text/ansi_case.h"
@@ -22,7 +23,8 @@ bool NameLess(const FindData& a, const FindData& b) {
 
 std::uint32_t GetFileAttributesOf(const std::filesystem::path& hostPath, FindData* data) {
   struct stat st;
-  if (::stat(hostPath.c_str(), &st) != 0 && ::lstat(hostPath.c_str(), &st) != 0) return 0;
+  if (StatBeneathDrive(hostPath, &st, LastLink::Follow) != 0 && StatBeneathDrive(hostPath, &st, LastLink::Keep) != 0)
+    return 0;
   std::uint32_t attributes = 0;
   if (S_ISDIR(st.st_mode)) {
     attributes |= kFileAttributeDirectory;
@@ -62,7 +64,7 @@ bool FileFinder::FindFirst(std::string_view winPattern, FindData* data) {
                                                                           : std::string(1, GetCurrentDrive());
   if (auto root = DriveRootFor(driveText[0])) atRoot = folder->lexically_normal() == root->lexically_normal();
 
-  DIR* dir = ::opendir(folder->c_str());
+  DIR* dir = OpenFolderListing(*folder);
   if (!dir) return false;
   while (const dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <system_error>
 
+#include "platform/fs/drive_place.h"
 #include "platform/fs/path_name.h"
 #include "platform/fs/win_path.h"
 #include "platform/text/ansi_case.h"
@@ -26,7 +27,7 @@ NamedFile::NamedFile(std::string_view drivePath) {
   }
   onDrives_ = true;
   struct stat st;
-  if (::stat(host->c_str(), &st) == 0) {
+  if (StatBeneathDrive(*host, &st, LastLink::Follow) == 0) {
     exists_ = true;
     device_ = st.st_dev;
     inode_ = st.st_ino;
@@ -66,8 +67,8 @@ bool NamedFileMatcher::Names(std::string_view drivePath) {
       auto found = folders_.find(folderText);
       if (found == folders_.end()) found = folders_.emplace(std::string(folderText), ResolveDrivePath(folderText)).first;
       struct stat st;
-      if (found->second && ::lstat((*found->second / std::string(name)).c_str(), &st) == 0 &&
-          ::stat((*found->second / std::string(name)).c_str(), &st) == 0) {
+      if (found->second && StatBeneathDrive(*found->second / std::string(name), &st, LastLink::Keep) == 0 &&
+          StatBeneathDrive(*found->second / std::string(name), &st, LastLink::Follow) == 0) {
         return file_.exists_ && st.st_dev == file_.device_ && st.st_ino == file_.inode_;
       }
     }

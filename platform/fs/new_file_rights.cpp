@@ -1,5 +1,7 @@
 #include "platform/fs/new_file_rights.h"
 
+#include "platform/fs/drive_place.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,11 +41,11 @@ bool GiveReplacementItsRights(int fd, const struct stat& replaced) {
 }
 
 bool MakeFolder(const std::filesystem::path& path) {
-  if (::mkdir(path.c_str(), 0700) != 0) return false;
+  if (MakeFolderBeneathDrive(path, 0700) != 0) return false;
   // Given its rights through a descriptor of the folder just made: what
   // stands at its name now must be a folder of this user's, never a link
   // another user put there meanwhile.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = OpenBeneathDrive(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0;
@@ -62,7 +64,7 @@ bool MakeFolder(const std::filesystem::path& path) {
 
 bool MakeFolders(const std::filesystem::path& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
+  if (StatBeneathDrive(path, &st, LastLink::Follow) == 0) {
     if (S_ISDIR(st.st_mode)) return true;
     errno = ENOTDIR;
     return false;
@@ -71,7 +73,7 @@ bool MakeFolders(const std::filesystem::path& path) {
   if (!up.empty() && up != path && !MakeFolders(up)) return false;
   // Made meanwhile by another program: there, as it should be.
   if (MakeFolder(path)) return true;
-  return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return errno == EEXIST && StatBeneathDrive(path, &st, LastLink::Follow) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace korv

@@ -7,24 +7,32 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/fs/drive_place.h"
 #include "platform/fs/new_file_rights.h"
+#include "platform/fs/refusal_reason.h"
 #include "platform/fs/write_protection.h"
 
 namespace korv {
 
 bool IsRegularFileNow(const std::filesystem::path& path) {
   struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return StatBeneathDrive(path, &st, LastLink::Follow) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsLinkOrNotAFile(const std::filesystem::path& path) {
   struct stat st{};
-  return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  if (StatBeneathDrive(path, &st, LastLink::Keep) == 0) return !S_ISREG(st.st_mode);
+  return errno == EXDEV;
 }
 
 std::string WithLinkOrNotAFileLine(std::string text, const std::filesystem::path& path) {
-  if (IsLinkOrNotAFile(path)) text += std::string("\nIt is ") + kLinkOrNotAFileCause + ".";
+  if (const std::string said = RefusalSentence(path); !said.empty()) text += "\n" + said;
   return text;
+}
+
+std::string LinkOrNotAFileCause(const std::filesystem::path& path) {
+  const std::string reason = RefusalReason(path);
+  return reason.empty() ? std::string(kLinkOrNotAFileCause) : reason;
 }
 
 namespace {
@@ -42,13 +50,13 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
 int OpenOrMake(const std::filesystem::path& path, int flags, bool* made) {
   *made = false;
   for (int tries = 0; tries < 8; ++tries) {
-    int fd = ::open(path.c_str(), (flags | O_EXCL) & ~O_TRUNC, 0600);
+    int fd = OpenBeneathDrive(path, (flags | O_EXCL) & ~O_TRUNC, 0600);
     if (fd >= 0) {
       *made = true;
       return fd;
     }
     if (errno != EEXIST) return -1;
-    fd = ::open(path.c_str(), flags & ~O_CREAT);
+    fd = OpenBeneathDrive(path, flags & ~O_CREAT);
     if (fd >= 0 || errno != ENOENT) return fd;
   }
   return -1;
@@ -69,7 +77,12 @@ RegularDescriptorOpen OpenRegularDescriptor(const std::filesystem::path& path, i
   // file that is written is looked at without following a link, and opened
   // so: a link at its name is refused.
   struct stat st{};
-  const int looked = noFollow ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
+  const int looked = StatBeneathDrive(path, &st, noFollow ? LastLink::Keep : LastLink::Follow);
+  // A link on the way (or at the name) that leads off the drive.
+  if (looked != 0 && errno == EXDEV) {
+    result.notRegular = true;
+    return result;
+  }
   if (looked == 0 && !S_ISREG(st.st_mode)) {
     result.notRegular = true;
     return result;
@@ -78,10 +91,11 @@ RegularDescriptorOpen OpenRegularDescriptor(const std::filesystem::path& path, i
   bool made = false;
   const int fd = writes && (flags & O_CREAT) != 0
                      ? OpenOrMake(path, openFlags, &made)
-                     : ::open(path.c_str(), openFlags, static_cast<mode_t>(createMode));
+                     : OpenBeneathDrive(path, openFlags, createMode);
   if (fd < 0) {
-    // A link put at the name between the look and the open.
-    if (noFollow && errno == ELOOP) {
+    // A link put at the name between the look and the open, or one on the
+    // way that leads off the drive.
+    if ((noFollow && errno == ELOOP) || errno == EXDEV) {
       result.notRegular = true;
     } else {
       result.error = errno;

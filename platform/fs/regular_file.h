@@ -16,7 +16,9 @@
 // place of a file would otherwise make this user's program write the file
 // the link leads to, one of this user's own. A file such an open makes
 // gets its rights from its folder (platform/fs/new_file_rights.h); one
-// that was there keeps its own. Folders on the way may be links.
+// that was there keeps its own. A file on a mapped drive is reached beneath
+// the drive's folder (platform/fs/drive_place.h): a link on the way, or a
+// link read at the name, is followed only while it stays on the drive.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -78,9 +80,14 @@ bool IsRegularFileNow(const std::filesystem::path& path);
 bool IsLinkOrNotAFile(const std::filesystem::path& path);
 
 // `text` (a message that names the file) with a line saying what stands at
-// `path` and what to do, when a writer refuses it for that: "It is a link
-// or not a plain file: remove it, then try again." `text` as it is when a
-// plain file or nothing stands there.
+// `path` or on its way and what to do (platform/fs/refusal_reason.h): "It
+// is a link to /home/ann/own.ini: remove it, then try again." `text` as it
+// is when a plain file the user may read and write, or nothing, stands
+// there.
 std::string WithLinkOrNotAFileLine(std::string text, const std::filesystem::path& path);
+
+// What a writer says after a refused file's name and a colon: what stands
+// there and what to do, or kLinkOrNotAFileCause when it is gone meanwhile.
+std::string LinkOrNotAFileCause(const std::filesystem::path& path);
 
 }  // namespace korv

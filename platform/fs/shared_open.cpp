@@ -1,5 +1,6 @@
 #include "platform/fs/shared_open.h"
 
+#include "platform/fs/drive_place.h"
 #include "platform/fs/file_lock.h"
 #include "platform/fs/regular_file.h"
 #include "platform/fs/win_path.h"
@@ -127,11 +128,13 @@ bool SharedFile::Open(const std::filesystem::path& hostPath, FileAccess access, 
   // without following a link: a link there is refused (platform/fs/regular_file.h).
   const bool writes = wantsWrite || empties || makes;
   struct stat st;
-  bool existed = (writes ? ::lstat(hostPath.c_str(), &st) : ::stat(hostPath.c_str(), &st)) == 0;
+  bool existed = StatBeneathDrive(hostPath, &st, writes ? LastLink::Keep : LastLink::Follow) == 0;
+  // A link on the way (or at the name) that leads off the drive.
+  if (!existed && errno == EXDEV) return Fail(OpenError::AccessDenied, hostPath.string() + ": " + LinkOrNotAFileCause(hostPath));
   if (existed && disposition == FileDisposition::CreateNew)
     return Fail(OpenError::AlreadyExists, hostPath.string() + " exists");
   if (existed && writes && !S_ISREG(st.st_mode))
-    return Fail(OpenError::AccessDenied, hostPath.string() + ": " + kLinkOrNotAFileCause);
+    return Fail(OpenError::AccessDenied, hostPath.string() + ": " + LinkOrNotAFileCause(hostPath));
   if (existed && S_ISDIR(st.st_mode)) return Fail(OpenError::AccessDenied, hostPath.string() + " is a folder");
   if (existed && (wantsWrite || empties) && IsWriteProtected(hostPath))
     return Fail(OpenError::AccessDenied, hostPath.string() + " is read-only");
@@ -148,7 +151,7 @@ bool SharedFile::Open(const std::filesystem::path& hostPath, FileAccess access, 
   // named pipe would hold the program, a device take what is written.
   const RegularDescriptorOpen opened = OpenRegularDescriptor(hostPath, flags);
   if (opened.notRegular) {
-    return Fail(OpenError::AccessDenied, hostPath.string() + (writes ? std::string(": ") + kLinkOrNotAFileCause
+    return Fail(OpenError::AccessDenied, hostPath.string() + (writes ? ": " + LinkOrNotAFileCause(hostPath)
                                                                       : std::string(" is not a file")));
   }
   int fd = opened.fd;

@@ -9,21 +9,22 @@ namespace korv {
 
 SpareDescriptor::SpareDescriptor() { Restore(); }
 
-SpareDescriptor::~SpareDescriptor() {
-  if (fd_ >= 0) ::close(fd_);
-}
+SpareDescriptor::~SpareDescriptor() { Release(); }
 
 bool SpareDescriptor::OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 
 bool SpareDescriptor::Release() {
-  if (fd_ < 0) return false;
-  ::close(fd_);
-  fd_ = -1;
+  if (!held()) return false;
+  for (int& fd : fds_) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
   return true;
 }
 
 void SpareDescriptor::Restore() {
-  if (fd_ < 0) fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  for (int& fd : fds_)
+    if (fd < 0) fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 }  // namespace korv

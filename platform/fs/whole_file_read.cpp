@@ -95,7 +95,7 @@ WholeFileRead ReadWholeFileToChange(const std::filesystem::path& path, std::stri
 }
 
 std::string ReadToChangeError(const std::filesystem::path& path, const WholeFileRead& read) {
-  if (read.notRegular) return path.string() + ": " + kLinkOrNotAFileCause;
+  if (read.notRegular) return path.string() + ": " + LinkOrNotAFileCause(path);
   return "cannot read " + path.string() + ": " + WholeFileReadError(read);
 }
 

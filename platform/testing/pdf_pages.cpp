@@ -1,5 +1,7 @@
 #include "platform/testing/pdf_pages.h"
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <regex>
 
 #include "platform/process/process.h"
+#include "platform/testing/started_program.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::testing {
@@ -16,12 +19,12 @@ namespace {
 
 const std::filesystem::path kPdfToText = "/usr/bin/pdftotext";
 const std::filesystem::path kPdfToCairo = "/usr/bin/pdftocairo";
-constexpr int kToolTimeoutMs = 120000;
-
 bool Run(const std::filesystem::path& tool, const std::vector<std::string>& arguments) {
   auto child = StartProgram(tool, arguments);
   if (!child) return false;
-  const WaitResult result = WaitForProgram(*child, kToolTimeoutMs, true);
+  std::string why;
+  const WaitResult result = WaitForToolToEnd(*child, why);
+  if (result.killed) ADD_FAILURE() << tool << " did not end: " << why;
   return result.status == WaitStatus::kExited && result.exitCode == 0;
 }
 

@@ -159,4 +159,50 @@ std::string RefusesWhatStandsAt(const SharedWriter& writer, const fs::path& at, 
   return out;
 }
 
+std::string FollowsOnlyLinksInsideTheDrive(const SharedWriter& writer, const fs::path& drive, const fs::path& home) {
+  const OtherUser& user = kFirstShopUser;
+  fs::create_directories(home);
+  if (::chown(home.c_str(), user.uid, user.gid) != 0 || ::chmod(home.c_str(), 0700) != 0) {
+    return "cannot give " + home.string() + " to the user\n";
+  }
+  // Every folder on the way, from the drive's first one down.
+  std::set<fs::path> folders;
+  std::vector<fs::path> names = {writer.made};
+  names.insert(names.end(), writer.touches.begin(), writer.touches.end());
+  for (const fs::path& name : names) {
+    fs::path at = drive;
+    for (const fs::path& part : name.parent_path().lexically_relative(drive)) {
+      at /= part;
+      folders.insert(at);
+    }
+  }
+  std::string out;
+  for (const fs::path& folder : folders) {
+    std::error_code ec;
+    fs::remove_all(writer.made, ec);
+    // Off the drive: the folder is the user's own, in `home`.
+    const fs::path away = home / "away";
+    fs::rename(folder, away);
+    fs::create_directory_symlink(away, folder);
+    const std::string before = Snapshot(away);
+    const std::string where = "a link off the drive at " + folder.string() + ": ";
+    const std::string said = AsUser(user, [&] { return writer.write(1); });
+    if (said == "written") out += where + "written\n";
+    if (said.empty()) out += where + "nothing said\n";
+    if (Snapshot(away) != before) out += where + "what lies off the drive was changed\n";
+    fs::remove(folder);
+    fs::rename(away, folder);
+    // Inside the drive: the folder moved beside itself, the link followed.
+    fs::remove_all(writer.made, ec);
+    const fs::path beside = folder.parent_path() / (folder.filename().string() + "-moved");
+    fs::rename(folder, beside);
+    fs::create_directory_symlink(beside.filename(), folder);
+    const std::string inside = AsUser(user, [&] { return writer.write(1); });
+    if (inside != "written") out += "a link inside the drive at " + folder.string() + ": " + inside + "\n";
+    fs::remove(folder);
+    fs::rename(beside, folder);
+  }
+  return out;
+}
+
 }  // namespace korv::testing

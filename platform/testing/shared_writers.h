@@ -59,4 +59,13 @@ std::string TwoUsersWrite(const SharedWriter& writer);
 std::string RefusesWhatStandsAt(const SharedWriter& writer, const std::filesystem::path& at,
                                 const std::filesystem::path& home);
 
+// What went wrong when the first shop user runs `writer` (its first write)
+// with a link in place of each folder on the way from `drive` (the drive's
+// folder) to every name it writes: a link to that folder moved off the
+// drive into `home` (the user's own) is refused, the program saying so,
+// and nothing there changes; a link to that folder moved beside it on the
+// drive is followed and the write made there. Empty when all held.
+std::string FollowsOnlyLinksInsideTheDrive(const SharedWriter& writer, const std::filesystem::path& drive,
+                                           const std::filesystem::path& home);
+
 }  // namespace korv::testing

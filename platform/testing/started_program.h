@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/process/process.h"
 #include "platform/testing/program_activity.h"
@@ -24,13 +25,53 @@ inline void EndStartedProgram(ChildProcess& child, int signal) {
 // Close): as long as it is still at work (program_activity.h). A program
 // that hangs is left running with kTimedOut, and `why` says what it was
 // doing.
-inline WaitResult WaitForStartedProgramToEnd(ChildProcess& child, std::string& why) {
+inline WaitResult WaitForStartedProgramToEnd(ChildProcess& child, std::string& why,
+                                             const ProgramsWaitLimits& limits = {}) {
   WaitResult result;
-  why = WaitForProgramTo(child.pid, [&] {
-    result = WaitForProgram(child, 0, false);
-    return result.status != WaitStatus::kTimedOut;
-  });
+  why = WaitForProgramTo(
+      child.pid,
+      [&] {
+        result = WaitForProgram(child, 0, false);
+        return result.status != WaitStatus::kTimedOut;
+      },
+      limits);
   return result;
+}
+
+// Waits for a program the test runs as a tool (a converter, a reader of
+// what the code under test wrote) to end, as long as it is at work; one that
+// hangs is killed, and `why` says what it was doing.
+inline WaitResult WaitForToolToEnd(ChildProcess& child, std::string& why, const ProgramsWaitLimits& limits = {}) {
+  const WaitResult result = WaitForStartedProgramToEnd(child, why, limits);
+  if (result.status != WaitStatus::kTimedOut) return result;
+  return WaitForProgram(child, 0, true);
+}
+
+// The same for one of several tools the test runs at once that take turns
+// at what they share (a lock, a file): one waiting for its turn is idle
+// while another works, so the wait goes on while any of `together` (those
+// not yet waited for; `child` among them or not) is at work.
+inline WaitResult WaitForToolAmongOthersToEnd(ChildProcess& child, const std::vector<ChildProcess>& together,
+                                              std::string& why, const ProgramsWaitLimits& limits = {}) {
+  ProgramActivity activity([&] {
+    std::vector<pid_t> running{child.pid};
+    for (const ChildProcess& other : together) {
+      if (other.running()) running.push_back(other.pid);
+    }
+    return running;
+  });
+  WaitResult result;
+  const ProgramsWait end = WaitWhileProgramsWork(
+      [&] {
+        result = WaitForProgram(child, 0, false);
+        return result.status != WaitStatus::kTimedOut;
+      },
+      activity, limits);
+  why.clear();
+  if (end == ProgramsWait::kMet) return result;
+  activity.Look();
+  why = DescribeProgramsWait(end) + "\n" + activity.Describe();
+  return WaitForProgram(child, 0, true);
 }
 
 }  // namespace korv::testing

@@ -8,6 +8,7 @@
 #include "formshared/text_procedures.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/drive_place.h"
 #include "platform/fs/find_file.h"
 #include "platform/fs/new_file_rights.h"
 #include "platform/fs/path_name.h"
@@ -91,9 +92,9 @@ void EmptyAndRemove(const std::filesystem::path& folder) {
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code sec;
     if (it->symlink_status(sec).type() == std::filesystem::file_type::directory) continue;
-    std::filesystem::remove(it->path(), sec);
+    RemoveBeneathDrive(it->path(), sec);
   }
-  std::filesystem::remove(folder, ec);
+  RemoveBeneathDrive(folder, ec);
 }
 
 }  // namespace

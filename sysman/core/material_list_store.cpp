@@ -3,6 +3,7 @@
 #include "tables/table_text.h"
 #include "formshared/text_procedures.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/refusal_reason.h"
 #include "platform/fs/win_path.h"
 #include "platform/text/ansi_case.h"
 
@@ -20,7 +21,12 @@ std::string MaterialTypesFile(const SysManSettings& s) {
 }
 
 std::string DriveProblemLine(const std::string& winPath) {
-  const std::string text = DriveProblemText(winPath);
+  std::string text = DriveProblemText(winPath);
+  // A table refused for what stands at its name or on its way (a link off
+  // the drive, a pipe, a folder) says so, and what to do.
+  if (text.empty()) {
+    if (const auto host = ResolveWinPath(winPath)) text = RefusalSentence(*host);
+  }
   return text.empty() ? text : "\r" + text;
 }
 

@@ -27,7 +27,9 @@ std::string ProcessFile(const SysManSettings& s);       // ...\system\process.da
 std::string MaterialTypesFile(const SysManSettings& s); // ...\system\mattypes.dat
 
 // A message's line ("\r" first) saying that the drive of `winPath` is not
-// there or not in the drive map; empty when the drive is there.
+// there or not in the drive map, or else what stands at the file's name or
+// on its way that kept it from being read (a link off the drive, a pipe, a
+// folder) and what to do; empty when nothing of that stands in the way.
 std::string DriveProblemLine(const std::string& winPath);
 
 // The message of a table file that could not be loaded: "File " + the path

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "common/tests/paths/data_tree_fixture.h"
 #include "common/tests/support/sink_fakes.h"
 #include "platform/fs/shared_open.h"
+#include "platform/testing/not_a_file.h"
 
 namespace korv {
 namespace {
@@ -177,6 +179,29 @@ TEST_F(ComponentFilesTest, PlateTypeQuestion) {
       EXPECT_EQ(questions.boxes[0].caption, "Nest");
     }
   }
+}
+
+// A component whose header cannot be read because something else stands
+// at its name: the question says what stands there and what to do.
+TEST_F(ComponentFilesTest, AHeaderThatCannotBeReadSaysWhatStandsThere) {
+  const std::map<std::string, std::string> said = {
+      {"a named pipe", "It is a named pipe, not a plain file"},
+      {"a device", "It is a link to /dev/zero, which leads off the drive"},
+      {"a folder", "It is a folder, not a plain file"},
+      {"a file whose reads fail", "It is a link to /proc/self/mem, which leads off the drive"},
+  };
+  for (const testing::FileStandIn& stand : testing::FileStandIns()) {
+    SCOPED_TRACE(stand.name);
+    std::filesystem::remove_all(Host(Comp("odd.cmp")));
+    stand.place(Host(Comp("odd.cmp")));
+    testing::ScriptedMessageSink questions = Questions();
+    questions.answers = {kAbort};
+    EXPECT_EQ(ConfirmPlateType("odd.cmp", 1, false, questions, "Nest"), 0);
+    ASSERT_EQ(questions.boxes.size(), 1u);
+    EXPECT_EQ(questions.boxes[0].text, "Can't open file\nc:\\nest\\user\\prod\\root\\comp\\odd.cmp\n" +
+                                           said.at(stand.name) + ": remove it, then try again.");
+  }
+  std::filesystem::remove_all(Host(Comp("odd.cmp")));
 }
 
 TEST_F(ComponentFilesTest, MoveKeepsEveryByteAndNeverLosesAFile) {

@@ -14,6 +14,7 @@
 #include "common/files/component_file.h"
 #include "files_fixtures.h"
 #include "platform/process/process.h"
+#include "platform/testing/started_program.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -45,8 +46,11 @@ TEST(ComponentFileReaders, SeveralProgramsOpenOneComponentAtOnce) {
   }
   testing::WriteFileBytes(go, "");
   for (ChildProcess& reader : readers) {
-    const WaitResult done = WaitForProgram(reader, 120000, true);
-    EXPECT_EQ(done.status, WaitStatus::kExited);
+    // The readers take turns at the component: one waiting for its turn
+    // is idle while the others read.
+    std::string why;
+    const WaitResult done = testing::WaitForToolAmongOthersToEnd(reader, readers, why);
+    EXPECT_EQ(done.status, WaitStatus::kExited) << why;
     EXPECT_EQ(done.exitCode, 0) << "reads that failed or asked";
   }
 }

@@ -1,10 +1,13 @@
 // Every open of a part file a user names: a named pipe, a device or a
-// folder in its place gets the program's "cannot open" answer at once, and
-// a file whose read fails gets it too, with nothing of it loaded.
+// folder in its place gets the program's "cannot open" answer at once, with
+// nothing of it loaded. The stand-ins for a device and for a file whose
+// reads fail are links off the drive: refused as such, never read. A
+// component's box goes on to say what stands there and what to do.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "common/files/component_file.h"
@@ -24,8 +27,8 @@ TEST(PartFileOpens, WhatIsNoFileToReadIsRefusedAtOnce) {
     std::function<std::filesystem::path(const DataTree&)> file;
     // Opens it; the answer the user gets.
     std::function<std::string(TestDesign&)> open;
-    std::string answer;  // to what is no file
-    std::string unreadAnswer;  // to a file whose read fails
+    std::string answer;
+    bool saysWhatStandsThere;  // a line after `answer`
   };
   // The design program tells the cause of a design's exception by its
   // message: "The file could not be accessed" for what is no file, "There
@@ -45,7 +48,7 @@ TEST(PartFileOpens, WhatIsNoFileToReadIsRefusedAtOnce) {
          }
          return "loaded";
        },
-       refused(OpenError::AccessDenied, 0), refused(OpenError::Other, EIO)},
+       refused(OpenError::AccessDenied, 0), false},
       {"component, design program", [](const DataTree& t) { return t.ComponentFile("BRACKET.cmp"); },
        [](TestDesign& doc) -> std::string {
          doc.messages.answers = {IDABORT};
@@ -53,7 +56,7 @@ TEST(PartFileOpens, WhatIsNoFileToReadIsRefusedAtOnce) {
          const int read = ReadComponentFile(doc.design, component, doc.context);
          return std::to_string(read) + " " + (doc.messages.boxes.empty() ? "" : doc.messages.boxes[0].text);
        },
-       "0 Can't open file\n" + componentPath, "0 Can't open file\n" + componentPath},
+       "0 Can't open file\n" + componentPath, true},
       {"component, nesting program", [](const DataTree& t) { return t.ComponentFile("BRACKET.cmp"); },
        [](TestDesign& doc) -> std::string {
          doc.context.nestingProgram = true;
@@ -66,7 +69,13 @@ TEST(PartFileOpens, WhatIsNoFileToReadIsRefusedAtOnce) {
          const int read = ReadComponentFile(doc.design, component, doc.context);
          return std::to_string(read) + " " + asked;
        },
-       "0 Can't open file\n" + componentPath, "0 Can't open file\n" + componentPath},
+       "0 Can't open file\n" + componentPath, true},
+  };
+  const std::map<std::string, std::string> said = {
+      {"a named pipe", "It is a named pipe, not a plain file"},
+      {"a device", "It is a link to /dev/zero, which leads off the drive"},
+      {"a folder", "It is a folder, not a plain file"},
+      {"a file whose reads fail", "It is a link to /proc/self/mem, which leads off the drive"},
   };
   for (const Open& o : opens) {
     for (const testing::FileStandIn& stand : testing::FileStandIns()) {
@@ -78,7 +87,8 @@ TEST(PartFileOpens, WhatIsNoFileToReadIsRefusedAtOnce) {
       const int count = doc.design.elementCount;
       std::string answer;
       EXPECT_FALSE(testing::WaitedOnPipe(file, [&] { answer = o.open(doc); }));
-      EXPECT_EQ(answer, stand.unreadable ? o.unreadAnswer : o.answer);
+      EXPECT_EQ(answer, o.saysWhatStandsThere ? o.answer + "\n" + said.at(stand.name) + ": remove it, then try again."
+                                              : o.answer);
       // Nothing of it was loaded; the one element a component read starts
       // from is the component itself.
       EXPECT_LE(doc.design.elementCount, count + 1);

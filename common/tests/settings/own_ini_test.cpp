@@ -13,6 +13,7 @@
 #include "platform/fs/regular_file.h"
 #include "platform/testing/not_a_file.h"
 #include "platform/testing/test_files.h"
+#include "platform/testing/tried_again.h"
 
 namespace korv {
 namespace {
@@ -168,7 +169,8 @@ TEST(OwnIniWrite, AFileThatCannotBeReadWholeIsNotWrittenBack) {
     EXPECT_FALSE(waited);
     EXPECT_EQ(read, "default");
     EXPECT_EQ(written, 0);
-    EXPECT_EQ(error, file.string() + ": " + kLinkOrNotAFileCause);
+    EXPECT_EQ(error.rfind(file.string() + ": it is ", 0), 0u) << error;
+    EXPECT_TRUE(error.ends_with(": remove it, then try again")) << error;
     EXPECT_EQ(std::filesystem::symlink_status(file).type(), type);
   }
 }
@@ -200,7 +202,8 @@ TEST(OwnIniWrite, ConcurrentWritersLoseNoKey) {
       int failures = 0;
       for (int k = 0; k < kKeysEach; ++k) {
         std::string key = "W" + std::to_string(w) + "K" + std::to_string(k);
-        if (WriteIniValue("QUEUE", key, key + ".tap", file) != 1) ++failures;
+        if (!testing::TriedAgainWhileBusy([&] { return WriteIniValue("QUEUE", key, key + ".tap", file) == 1; }))
+          ++failures;
       }
       _exit(failures == 0 ? 0 : 1);
     }

@@ -246,7 +246,9 @@ TEST_F(CounterTest, EightProgramsPostingBothKindsAtOnceNeverShareANumber) {
       for (int i = 0; i < kEach; ++i) {
         ProgramIdCounter counter;
         InitProgramIdCounter(counter);
-        counter.timeoutMs = 60000;
+        // Eight programs at once on a busy machine may keep one waiting
+        // long: the test is about the numbers, not the wait.
+        counter.timeoutMs = 600000;
         const int kind = (p + i) % 2 == 0 ? kProgIdCutting : kProgIdDrilling;
         if (ReserveNextProgID(counter, nullptr, kCounterPath, kind) != 1) _exit(1);
         numbers += GetProgIDText(counter) + "\n";

@@ -6,6 +6,7 @@
 #include "platform/forms/runtime/date_time.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/started_program.h"
 #include "platform/testing/not_a_file.h"
 
 #include <filesystem>
@@ -552,8 +553,9 @@ TEST_F(PostBaseTest, EntriesAddedBesideAnotherProgramAreAllKept) {
     pp->SetProgID(std::to_string(i));
     EXPECT_EQ(QueuedPost(*pp), 1) << i;
   }
-  WaitResult done = WaitForProgram(*child, 300000, true);
-  EXPECT_EQ(done.status, WaitStatus::kExited);
+  std::string why;
+  const WaitResult done = testing::WaitForToolToEnd(*child, why, {.latestMs = 300000});
+  EXPECT_EQ(done.status, WaitStatus::kExited) << why;
   EXPECT_EQ(done.exitCode, 0);
   const std::string queue = testing::ReadFileBytes(tree.QueueFile());
   for (int i = 1; i <= kEach; ++i) {

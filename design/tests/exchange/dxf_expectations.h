@@ -15,6 +15,7 @@
 
 #include "common/model/design_database.h"
 #include "platform/process/process.h"
+#include "platform/testing/started_program.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::testing {
@@ -35,9 +36,10 @@ inline bool RunCorpusScript(const std::vector<std::string>& arguments) {
     ADD_FAILURE() << "cannot start " << kDebianPython << ": " << error;
     return false;
   }
-  WaitResult result = WaitForProgram(*child, 120000, true);
+  std::string why;
+  const WaitResult result = testing::WaitForToolToEnd(*child, why);
   const bool ok = result.status == WaitStatus::kExited && result.exitCode == 0;
-  EXPECT_TRUE(ok) << "dxf_corpus.py failed (is python3-ezdxf installed?)";
+  EXPECT_TRUE(ok) << "dxf_corpus.py failed (is python3-ezdxf installed?) " << why;
   return ok;
 }
 

@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/process/process.h"
+#include "platform/testing/program_activity.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::testing {
@@ -27,9 +29,10 @@ namespace fs = std::filesystem;
 
 constexpr char kLibreCadData[] = "/usr/share/librecad";
 constexpr int kWorkers = 2;
-// Far beyond any of these files under the sanitizers (the slowest takes
-// well under a second): only a file that never ends reaches it.
-constexpr auto kTimeOutPerFile = std::chrono::seconds(60);
+// The slowest of these files takes well under a second under the
+// sanitizers; a worker still at work on one on a busy machine is waited for
+// far longer than one that sits idle in it (program_activity.h).
+constexpr ProgramsWaitLimits kPerFile{};
 
 std::vector<fs::path> DxfFilesUnder(const fs::path& root) {
   std::vector<fs::path> files;
@@ -80,6 +83,7 @@ class Worker {
       return false;
     }
     child_ = *child;
+    activity_.emplace(child_.pid);
     current_ = -1;
     return true;
   }
@@ -90,9 +94,16 @@ class Worker {
     WaitResult wait = WaitForProgram(child_, 100, false);
     ReadResults(results);
     if (wait.status == WaitStatus::kTimedOut) {
-      if (current_ < 0 || std::chrono::steady_clock::now() - currentSince_ < kTimeOutPerFile) return true;
+      activity_->Look();
+      const auto importing = std::chrono::steady_clock::now() - currentSince_;
+      if (current_ < 0 || importing < std::chrono::milliseconds(kPerFile.usualMs)) return true;
+      const bool idle = activity_->IdleFor() >= std::chrono::milliseconds(kPerFile.idleMs);
+      if (!idle && importing < std::chrono::milliseconds(kPerFile.latestMs)) return true;
+      results[current_].failure =
+          "still importing after " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(importing).count()) +
+          " s; " + DescribeProgramsWait(idle ? ProgramsWait::kIdle : ProgramsWait::kStillAtWork) + "\n" +
+          activity_->Describe();
       WaitForProgram(child_, 0, true);
-      results[current_].failure = "still importing after " + std::to_string(kTimeOutPerFile.count()) + " s";
     } else if (current_ >= 0) {
       std::ostringstream why;
       why << "the worker ended while importing it (" << (wait.status == WaitStatus::kSignalled ? "signal " : "exit ")
@@ -147,6 +158,7 @@ class Worker {
   fs::path results_;
   std::streamoff read_ = 0;
   ChildProcess child_;
+  std::optional<ProgramActivity> activity_;  // what child_ is doing
   long current_ = -1;  // the file being imported, -1 between files
   std::chrono::steady_clock::time_point currentSince_;
 };

@@ -16,6 +16,7 @@
 #include "design/tests/exchange/file_size_limit.h"
 #include "platform/process/process.h"
 #include "platform/testing/generated_cuts.h"
+#include "platform/testing/started_program.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -44,8 +45,9 @@ std::vector<std::string> ReadBack(const std::filesystem::path& dxf, const std::f
     ADD_FAILURE() << "cannot start " << kDebianPython << ": " << error;
     return {};
   }
-  WaitResult result = WaitForProgram(*child, 120000, true);
-  EXPECT_EQ(result.status, WaitStatus::kExited);
+  std::string why;
+  const WaitResult result = testing::WaitForToolToEnd(*child, why);
+  EXPECT_EQ(result.status, WaitStatus::kExited) << why;
   EXPECT_EQ(result.exitCode, 0) << "ezdxf could not read " << dxf << " (is python3-ezdxf installed?)";
   std::vector<std::string> lines;
   std::istringstream in(ReadFileBytes(out));

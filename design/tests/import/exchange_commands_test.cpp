@@ -525,27 +525,40 @@ TEST_F(ExchangeCommandsTest, RealOpenFailuresReportTheirCause) {
 // Every kind of file the import reads, and a macro: a named pipe, a device
 // or a folder where the file should be is refused at once with the open's
 // box, and a file whose read fails is told by its cause; the design is left
-// as it was.
+// as it was. A drive's file whose reads fail is a process's memory file:
+// drive M is the test's own folder in /proc, where reading "mem" from its
+// start fails (a link to it from drive C leads off the drive and is refused
+// at the open like the rest).
 TEST_F(ExchangeCommandsTest, WhatIsNoFileToReadIsRefusedAtOnce) {
   struct Kind {
     const char* name;
     const char* path;
     fs::path host;
     int macro;
-    UINT filterIndex;  // the file type picked in the dialog
+    UINT filterIndex;     // the file type picked in the dialog
+    UINT allFilesIndex;   // its "All Files" entry
   } kinds[] = {
-      {"DXF drawing", "C:\\DATA\\PART.DXF", Host("DATA/PART.DXF"), 0, 2},
-      {"ESSI tape", "C:\\DATA\\PART.TAP", Host("DATA/PART.TAP"), 0, 3},
-      {"DSTV file", "C:\\DATA\\PART.NC1", Host("DATA/PART.NC1"), 0, 1},
-      {"macro", "C:\\MACRO\\PART.GTL", Host("MACRO/PART.GTL"), 1, 1},
+      {"DXF drawing", "C:\\DATA\\PART.DXF", Host("DATA/PART.DXF"), 0, 2, 4},
+      {"ESSI tape", "C:\\DATA\\PART.TAP", Host("DATA/PART.TAP"), 0, 3, 4},
+      {"DSTV file", "C:\\DATA\\PART.NC1", Host("DATA/PART.NC1"), 0, 1, 4},
+      {"macro", "C:\\MACRO\\PART.GTL", Host("MACRO/PART.GTL"), 1, 1, 2},
   };
   for (const Kind& k : kinds) {
     for (const testing::FileStandIn& stand : testing::FileStandIns()) {
       SCOPED_TRACE(std::string(k.name) + ", " + stand.name);
       EndUiScript();
       BeginUiScript();
-      stand.place(k.host);
-      ScriptFileDialog(true, k.path, k.filterIndex);
+      // A macro's name always gets its extension, which the memory file
+      // has not; its read is the drawing's, told by the same box.
+      if (stand.unreadable && k.macro != 0) continue;
+      const char* path = k.path;
+      if (stand.unreadable) {
+        dir_.Map("M:", "/proc/self");
+        path = "M:\\mem";
+      } else {
+        stand.place(k.host);
+      }
+      ScriptFileDialog(true, path, stand.unreadable ? k.allFilesIndex : k.filterIndex);
       ScriptMessageBoxAnswer(stand.unreadable ? IDOK : IDABORT);
       int imported = -1;
       EXPECT_FALSE(testing::WaitedOnPipe(k.host, [&] { imported = ImportFile(main_, design_, k.macro); }));
@@ -557,7 +570,7 @@ TEST_F(ExchangeCommandsTest, WhatIsNoFileToReadIsRefusedAtOnce) {
         EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONHAND | MB_TASKMODAL));
       } else {
         EXPECT_EQ(imported, 0);
-        EXPECT_EQ(boxes[0].text, std::string("Cannot open file\n") + k.path);
+        EXPECT_EQ(boxes[0].text, std::string("Cannot open file\n") + path);
         EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ABORTRETRYIGNORE | MB_ICONHAND));
       }
       EXPECT_EQ(design_.first, nullptr);

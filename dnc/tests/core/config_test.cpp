@@ -3,6 +3,7 @@
 #include "dnc/tests/core/dnc_fixture.h"
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "jobqueue/store/job_queue_store.h"
@@ -193,10 +194,18 @@ TEST_F(ConfigTest, JobQueueVersionDecidesWhetherTheServerRuns) {
       {"no file", nullptr, false, named + " was not found. Try running Job Queue Manager first."},
   };
   // Whatever stands in the file's place is named as what it is, not as a
-  // file of another version.
+  // file of another version, with what to do. The stand-ins for a device
+  // and for a file whose reads fail are links off the drive (to /dev/zero
+  // and /proc/self/mem): refused as links, never read.
+  const std::map<std::string, std::string> said = {
+      {"a named pipe", "it is a named pipe, not a plain file"},
+      {"a device", "it is a link to /dev/zero, which leads off the drive"},
+      {"a folder", "it is a folder, not a plain file"},
+      {"a file whose reads fail", "it is a link to /proc/self/mem, which leads off the drive"},
+  };
   for (const testing::FileStandIn& standIn : testing::FileStandIns()) {
     cases.push_back({standIn.name, standIn.place, false,
-                     standIn.unreadable ? named + " cannot be read (error 57)." : named + " is not a file."});
+                     named + " is not a file: " + said.at(standIn.name) + ": remove it, then try again."});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

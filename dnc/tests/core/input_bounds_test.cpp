@@ -197,12 +197,13 @@ TEST_F(LineInputTest, InputPastThePortsRoomKeepsTheNewestAndIsLoggedOncePerBurst
 // A tape line longer than any control takes, or a tape with no line end at
 // all, ends the download as a failed one: what came before it is sent, no
 // end of tape follows, and the log says why. A line of the longest length
-// goes out whole. So does a tape whose read fails: never taken for a tape
+// goes out whole. A tape that cannot be read is never taken for a tape
 // that ended.
 TEST_F(LineInputTest, ATapeLineTooLongEndsTheDownloadAsFailed) {
   const std::string longest(kMaxTapeLineLength, 'X');
   const char* tooLong = "Tape Line Too Long, Transfer Failed.. ";
   const char* readError = "Tape Read Error, Transfer Failed.. ";
+  const char* refused = "File Error Opening Job.. Burny/";
   struct Case {
     const char* job;
     std::string tape;  // empty: a tape every read of which fails
@@ -213,7 +214,9 @@ TEST_F(LineInputTest, ATapeLineTooLongEndsTheDownloadAsFailed) {
       {"2", "N1\r\n" + longest + "Y\r\nN3\r\n", "N1\r\n", tooLong},
       {"3", "N1\r\n" + longest + "YZ", "N1\r\n", tooLong},
       {"4", Noise(8 << 20, 4), "", tooLong},
-      {"5", "", "", readError},
+      // The stand-in whose every read fails is a link to /proc/self/mem, off
+      // the drive: it is refused at its open, never read.
+      {"5", "", kTapeEnd, refused},
   };
   std::string queue = "[System]\r\nFileVersion=1\r\n[Burny]\r\n";
   for (const Case& c : cases) queue += std::string(c.job) + "=c:\\x\\tape\\" + c.job + ".tap, 0,\r\n";
@@ -225,7 +228,7 @@ TEST_F(LineInputTest, ATapeLineTooLongEndsTheDownloadAsFailed) {
     const size_t logged = LogBytes().size();
     EXPECT_TRUE(Dialogue(std::string("DOWNLOAD PROGRAM ") + c.job + "\r", c.sent.size()) == c.sent);
     const std::string log = LogBytes().substr(logged);
-    for (const char* failure : {tooLong, readError}) {
+    for (const char* failure : {tooLong, readError, refused}) {
       EXPECT_EQ(CountOf(log, failure + std::string(c.job)), c.failure == failure ? 1u : 0u) << log;
     }
     EXPECT_EQ(CountOf(log, std::string("Sent Program ") + c.job), c.failure ? 0u : 1u) << log;

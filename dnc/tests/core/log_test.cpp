@@ -174,23 +174,29 @@ TEST_F(LogTest, ALogThatIsNoFileOrReadOnlyIsRefusedAndTheServerGoesOn) {
   const std::filesystem::path log = DriveC() / "vendrake" / "YARLOW.LOG";
   // A file of the server's user, off the drive, that only that user may read.
   const std::filesystem::path own = dir_ / "own.ini";
-  const char* kNotAFile = "A link or not a plain file: remove it";
+  // `cause` is what the server's line gives in brackets; the manager says
+  // it too when something other than a plain file stands there.
   const struct {
     const char* name;
     std::function<void()> place;
-    const char* cause;
+    std::string cause;
+    bool notAFile;
   } cases[] = {
-      {"a named pipe", [&] { testing::PlaceNotAFile(log, testing::NotAFile::kPipe); }, kNotAFile},
-      {"a device", [&] { testing::PlaceNotAFile(log, testing::NotAFile::kDevice); }, kNotAFile},
-      {"a folder", [&] { testing::PlaceNotAFile(log, testing::NotAFile::kFolder); }, kNotAFile},
-      {"a link to a file of the user's own", [&] { std::filesystem::create_symlink(own, log); }, kNotAFile},
+      {"a named pipe", [&] { testing::PlaceNotAFile(log, testing::NotAFile::kPipe); },
+       "it is a named pipe, not a plain file: remove it, then try again", true},
+      {"a device", [&] { testing::PlaceNotAFile(log, testing::NotAFile::kDevice); },
+       "it is a link to /dev/zero, which leads off the drive: remove it, then try again", true},
+      {"a folder", [&] { testing::PlaceNotAFile(log, testing::NotAFile::kFolder); },
+       "it is a folder, not a plain file: remove it, then try again", true},
+      {"a link to a file of the user's own", [&] { std::filesystem::create_symlink(own, log); },
+       "it is a link to " + own.string() + ", which leads off the drive: remove it, then try again", true},
       {"a read-only file",
        [&] {
          testing::WriteFileBytes(log, "kept\r\n");
          std::filesystem::permissions(log, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                                std::filesystem::perms::others_read);
        },
-       "Permission denied"},
+       "Permission denied", false},
   };
   // Each case has a server of its own, at a later time: the times of its
   // lines (not the manager's, which carry none) are left out of what is
@@ -218,13 +224,11 @@ TEST_F(LogTest, ALogThatIsNoFileOrReadOnlyIsRefusedAndTheServerGoesOn) {
       managerWrote = manager.LogQueueTransaction(0, "manager line");
     }));
     EXPECT_FALSE(managerWrote);
-    const bool notAFile = std::string(c.cause) == kNotAFile;
     EXPECT_EQ(withoutTimes(stderrText.Text()),
-              std::string("2011-01-05 hh:mm:ss DNC SERVER 3.07: **** Transaction Log Not Written (") + c.cause +
+              "2011-01-05 hh:mm:ss DNC SERVER 3.07: **** Transaction Log Not Written (" + c.cause +
                   "), Lines Kept Until It Can Be: c:\\vendrake\\YARLOW.LOG\n" +
-                  (notAFile ? "(JQM) Transaction log not written: c:\\vendrake\\YARLOW.LOG: a link or not a plain "
-                              "file: remove it, then try again\n"
-                            : ""));
+                  (c.notAFile ? "(JQM) Transaction log not written: c:\\vendrake\\YARLOW.LOG: " + c.cause + "\n"
+                              : std::string()));
     EXPECT_EQ(testing::ReadFileBytes(own), "[private]\r\n");
     EXPECT_EQ(std::filesystem::status(own).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <set>
 
@@ -116,6 +117,8 @@ TEST_F(ServingTest, DownloadsAreCountedAndStampedWhenTheirTapeOpens) {
 // sent; anything else is refused as a tape that does not open: the same
 // line in the log, nothing sent, the job not stamped, and the server free
 // for the next request (a pipe would have held it in its open for good).
+// What stands at a drive path instead of a tape is said before that line,
+// with what to do.
 TEST_F(ServingTest, OnlyARegularFileAtADrivePathIsSent) {
   const std::filesystem::path tapes = DriveC() / "x" / "tape";
   WriteTape("x/tape/123.tap", "N1\r\n");
@@ -134,20 +137,179 @@ TEST_F(ServingTest, OnlyARegularFileAtADrivePathIsSent) {
                             "GOOD=c:\\x\\tape\\123.tap, 0,260101120000\r\n";
   WriteJobQueue(queue);
   Start("[TapeFilters]\r\nDownloadPort001=" + Stub("filter.sh", "echo ran > '" + (dir_.path() / "ran").string() + "'\n").string() + "\r\n");
-  for (const char* job : {"PASSWD", "HOST", "REL", "DRIVEREL", "UNMAPPED", "PIPE", "ZERO", "DIR"}) {
-    SCOPED_TRACE(job);
+  const struct {
+    const char* job;
+    std::string said;  // the reason logged, or empty for none
+  } cases[] = {
+      {"PASSWD", ""},
+      {"HOST", ""},
+      {"REL", ""},
+      {"DRIVEREL", ""},
+      {"UNMAPPED", ""},
+      {"PIPE", (tapes / "PIPE.TAP").string() + ": it is a named pipe, not a plain file: remove it, then try again"},
+      {"ZERO", ""},
+      {"DIR", (tapes / "DIR.TAP").string() + ": it is a folder, not a plain file: remove it, then try again"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.job);
     const size_t logged = LogBytes().size();
-    EXPECT_EQ(Dialogue(std::string("DOWNLOAD PROGRAM ") + job + "\r"), kEot);
+    EXPECT_EQ(Dialogue(std::string("DOWNLOAD PROGRAM ") + c.job + "\r"), kEot);
     const std::string log = LogBytes().substr(logged);
-    EXPECT_NE(log.find(std::string("P_Port:001 (Burny) File Error Opening Job.. Burny/") + job + "\r\n"),
+    EXPECT_NE(log.find(std::string("P_Port:001 (Burny) File Error Opening Job.. Burny/") + c.job + "\r\n"),
               std::string::npos)
         << log;
-    EXPECT_EQ(log.find("(GetProgram)"), std::string::npos) << log;
+    if (c.said.empty()) {
+      EXPECT_EQ(log.find("(GetProgram)"), std::string::npos) << log;
+    } else {
+      EXPECT_NE(log.find("(GetProgram) Error #75: " + c.said + "\r\n"), std::string::npos) << log;
+    }
     EXPECT_EQ(log.find("Sent Program"), std::string::npos) << log;
   }
   EXPECT_EQ(JobQueue(), queue);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "ran")) << "the filter was given no such tape";
   std::filesystem::current_path(here);
+}
+
+// Another user of the drive puts a link where the server reads a tape: at
+// the tape's name or in place of a folder on its way. One that leads off
+// the drive, to a file of the server's user's own, is never read: nothing
+// is sent, the job is not stamped, and the log names the link, where it
+// leads and what to do. One that stays on the drive is followed.
+TEST_F(ServingTest, ATapeIsReadThroughALinkOnlyInsideTheDrive) {
+  const std::filesystem::path x = DriveC() / "x";
+  const std::filesystem::path away = dir_.path() / "away";
+  const std::filesystem::path y = DriveC() / "y";
+  const std::filesystem::path tape = x / "tape" / "123.tap";
+  const struct {
+    const char* name;
+    std::filesystem::path at;      // where the link stands
+    std::filesystem::path target;  // what it holds
+    std::string said;              // the reason logged, or empty when the tape is sent
+  } cases[] = {
+      {"a link off the drive at the tape's name", tape, away / "tape" / "123.tap",
+       tape.string() + ": it is a link to " + (away / "tape" / "123.tap").string() +
+           ", which leads off the drive: remove it, then try again"},
+      {"a link off the drive at the folder x", x, away,
+       tape.string() + ": its folder " + x.string() + " is a link to " + away.string() +
+           ", which leads off the drive: remove the link, then try again"},
+      {"a link off the drive at the folder tape", x / "tape", away / "tape",
+       tape.string() + ": its folder " + (x / "tape").string() + " is a link to " + (away / "tape").string() +
+           ", which leads off the drive: remove the link, then try again"},
+      {"a relative link off the drive at the folder tape", x / "tape", "../../away/tape",
+       tape.string() + ": its folder " + (x / "tape").string() +
+           " is a link to ../../away/tape, which leads off the drive: remove the link, then try again"},
+      {"a link inside the drive at the tape's name", tape, "../../y/tape/123.tap", ""},
+      {"a link inside the drive at the folder tape", x / "tape", y / "tape", ""},
+  };
+  const std::string queue = kQueueHead + "123=c:\\x\\tape\\123.tap, 0,\r\n";
+  std::filesystem::create_directories(away / "tape");
+  std::filesystem::create_directories(y / "tape");
+  testing::WriteFileBytes(away / "tape" / "123.tap", "SECRET\r\n");
+  testing::WriteFileBytes(y / "tape" / "123.tap", "N1\r\n");
+  WriteJobQueue(queue);
+  Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(x);
+    std::filesystem::create_directories(x / "tape");
+    std::filesystem::remove_all(c.at);
+    std::filesystem::create_symlink(c.target, c.at);
+    WriteJobQueue(queue);
+    const size_t logged = LogBytes().size();
+    const std::string sent = Dialogue("DOWNLOAD PROGRAM 123\r");
+    const std::string log = LogBytes().substr(logged);
+    EXPECT_EQ(sent.find("SECRET"), std::string::npos) << sent;
+    if (c.said.empty()) {
+      EXPECT_EQ(sent, "N1\r\n" + kEot);
+      EXPECT_NE(JobQueue(), queue) << "stamped";
+    } else {
+      EXPECT_EQ(sent, kEot);
+      EXPECT_EQ(JobQueue(), queue);
+      EXPECT_NE(log.find("(GetProgram) Error #75: " + c.said + "\r\n"), std::string::npos) << log;
+      EXPECT_NE(log.find("File Error Opening Job.. Burny/123\r\n"), std::string::npos) << log;
+    }
+  }
+  EXPECT_EQ(testing::ReadFileBytes(away / "tape" / "123.tap"), "SECRET\r\n");
+}
+
+// Another user puts a link where an upload is stored, where the job
+// queue's stamp takes its lock, or at the job queue file: off the drive it
+// is refused, nothing off the drive is read or written, and the log names
+// the file, the link and what to do, never an error number alone. A link
+// to a folder inside the drive is followed.
+TEST_F(ServingTest, AnUploadOrAStampMeetingALinkOffTheDriveTouchesNothingThere) {
+  const std::filesystem::path away = dir_.path() / "away";
+  const std::filesystem::path system = DriveC() / "vendrake" / "system";
+  const std::filesystem::path upload = DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape";
+  const std::filesystem::path lock = system / ".jobqueue.dat.lock";
+  std::filesystem::create_directories(away);
+  testing::WriteFileBytes(away / "own.lock", "own");
+  testing::WriteFileBytes(away / "jobqueue.dat", "own");
+  const auto awayHolds = [&] {
+    std::set<std::string> held;
+    for (const auto& e : std::filesystem::directory_iterator(away)) {
+      held.insert(e.path().filename().string() + "=" + testing::ReadFileBytes(e.path()));
+    }
+    return held;
+  };
+  const std::set<std::string> ownFiles = awayHolds();
+  WriteTape("x/tape/123.tap", "N1\r\n");
+  const std::string queue = kQueueHead + "123=c:\\x\\tape\\123.tap, 0,\r\n";
+  WriteJobQueue(queue);
+  Start();
+  testing::StandardErrorCapture told;
+
+  // The upload folder, a link off the drive, then one inside it.
+  std::filesystem::remove_all(upload);
+  std::filesystem::create_symlink(away, upload);
+  EXPECT_EQ(Dialogue("UPLOAD PROGRAM 77\rL1\rEOF\r"), kEot);
+  EXPECT_NE(LogBytes().find("Upload File Error.. c:\\vendrake\\user\\prod\\UPL\\tape\\77.udl: " +
+                            (upload / "77.udl").string() + ": its folder " + upload.string() + " is a link to " +
+                            away.string() + ", which leads off the drive: remove the link, then try again\r\n"),
+            std::string::npos)
+      << LogBytes();
+  EXPECT_EQ(LogBytes().find("Received Program"), std::string::npos) << LogBytes();
+  std::filesystem::remove(upload);
+  std::filesystem::create_directories(DriveC() / "elsewhere");
+  std::filesystem::create_symlink(DriveC() / "elsewhere", upload);
+  EXPECT_EQ(Dialogue("UPLOAD PROGRAM 78\rL1\rEOF\r"), "");
+  EXPECT_EQ(testing::ReadFileBytes(DriveC() / "elsewhere" / "78.udl"), "L1\r\n");
+
+  // The job queue's lock: the tape is sent, its stamp waits for the link
+  // to go.
+  std::filesystem::create_symlink(away / "own.lock", lock);
+  EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 123\r"), "N1\r\n" + kEot);
+  Step(3000);
+  const std::string lockSaid = "c:\\vendrake\\system\\jobqueue.dat): the lock file " + lock.string() +
+                               " is a link to " + (away / "own.lock").string() +
+                               ": remove it while no program uses the file";
+  EXPECT_NE(LogBytes().find("**** Update Canceled (" + lockSaid + "\r\n"), std::string::npos) << LogBytes();
+  EXPECT_NE(told.Text().find("Job Not Stamped, Kept to Try Again.. Burny/123 (c:\\vendrake\\system\\jobqueue.dat: "
+                             "the lock file " + lock.string() + " is a link to "),
+            std::string::npos)
+      << told.Text();
+  EXPECT_EQ(told.Text().find("Error 76"), std::string::npos) << told.Text();
+  EXPECT_EQ(JobQueue(), queue);
+  std::filesystem::remove(lock);
+  Step(1000);
+  EXPECT_NE(LogBytes().find("Job Stamped Late.. Burny/123\r\n"), std::string::npos) << LogBytes();
+
+  // The job queue file itself: not read, so no job is found or stamped.
+  const std::string stamped = JobQueue();
+  std::filesystem::rename(system / "jobqueue.dat", DriveC() / "held.dat");
+  std::filesystem::create_symlink(away / "jobqueue.dat", system / "jobqueue.dat");
+  const size_t logged = LogBytes().size();
+  EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 123\r"), kEot);
+  Step(3000);
+  const std::string log = LogBytes().substr(logged);
+  EXPECT_NE(log.find("**** Read Refused (c:\\vendrake\\system\\jobqueue.dat): " + (system / "jobqueue.dat").string() +
+                     ": it is a link to " + (away / "jobqueue.dat").string() +
+                     ", which leads off the drive: remove it, then try again, Default Value Returned\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Error 7"), std::string::npos) << log;
+  EXPECT_EQ(testing::ReadFileBytes(DriveC() / "held.dat"), stamped);
+  EXPECT_EQ(awayHolds(), ownFiles);
 }
 
 TEST_F(ServingTest, CommentLinesAreSkipped) {
@@ -490,7 +652,11 @@ TEST_F(ServingTest, AStampThatCannotBeWrittenIsKeptUntilItIs) {
   EXPECT_EQ(JobQueue(), kQueueHead + job);
   EXPECT_NE(LogBytes().find(kept), std::string::npos) << LogBytes();
   const std::string told = stderrText.Text();
-  EXPECT_NE(told.find("P_Port:001 (Disabled) Job Not Stamped, Kept to Try Again.. Burny/123 (Error "), std::string::npos)
+  // It names the lock file and what stands there, not an error number.
+  EXPECT_NE(told.find("P_Port:001 (Disabled) Job Not Stamped, Kept to Try Again.. Burny/123 "
+                      "(c:\\vendrake\\system\\jobqueue.dat: the lock file " +
+                      lock.string() + " is a folder: remove it while no program uses the file)"),
+            std::string::npos)
       << told;
   // Once per kind of failure, however often it is tried.
   Step(5000);
@@ -657,8 +823,10 @@ TEST_F(ServingTest, ShortOfDescriptorsTheRefusalAndTheStampReachTheLog) {
   EXPECT_NE(log.find("Point 1 Error 67\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("P_Port:001 (Burny) File Error Opening Job.. Burny/123\r\n"), std::string::npos) << log;
   {
-    // Room for the tape alone: it is sent, and its stamp waits.
-    DescriptorSqueeze squeeze(1);
+    // Room for the walk to the tape and the tape alone (the drive's folder
+    // and each folder on the way are held until the tape is open): it is
+    // sent, and its stamp waits.
+    DescriptorSqueeze squeeze(4);
     EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 123\r"), "N1\r\n" + kEot);
     Step(50);
   }

@@ -252,8 +252,9 @@ TEST_F(EndSignalTest, AStampTheEndCannotWriteIsNamed) {
 // open: each port's row names the program it sends or receives, so every
 // transfer gives its row a text never shown again, drawn again and again
 // while the transfer lasts as the other rows change. What the window keeps
-// of the texts it drew stays bounded: the heap in use grows by no more than
-// a few megabytes over a thousand transfers.
+// of the texts it drew stays bounded: over rounds of a thousand transfers
+// that bound (a few megabytes) spreads thinner per transfer with every
+// round, where a picture kept of every row's text adds as much in each.
 TEST_F(YarlowFixture, TheStatusWindowOfALongNightKeepsTheProgramsMemoryBounded) {
   MakePty(1);
   MakePty(2);
@@ -271,9 +272,9 @@ TEST_F(YarlowFixture, TheStatusWindowOfALongNightKeepsTheProgramsMemoryBounded) 
     }
   };
   transfers(100);
-  const double settled = static_cast<double>(testing::HeapBytesInUse());
-  transfers(1000);
-  EXPECT_LT(static_cast<double>(testing::HeapBytesInUse()) - settled, 6.0 * 1024 * 1024);
+  constexpr double kKeptPerTransfer = 2048;
+  const testing::HeapGrowth growth = testing::HeapGrowthPerOperation(0, 1000, kKeptPerTransfer, [&] { transfers(1); });
+  EXPECT_LT(growth.perOperation, kKeptPerTransfer) << growth.Describe();
 }
 
 }  // namespace

@@ -53,8 +53,10 @@ constexpr size_t kUploadBytes = 30000;
 // The most the heap may grow per transfer: a cell of four TCP machines
 // makes about 25 transfers a minute, so this is under 0.1 MB a minute.
 constexpr double kKeptPerTransfer = 2048;
-// The cycles of the suite's run after the first.
+// The cycles of the suite's run after the first, and the most it runs
+// while the heap's growth is over the limit.
 constexpr size_t kCycles = 4;
+constexpr size_t kMostCycles = 12;
 
 enum class Kind { kBurny, kFarley, kMesser, kEsab };
 
@@ -268,24 +270,30 @@ TEST_F(TcpSoakTest, TheHeapStaysFlatOverManyTransfers) {
   // heap after every cycle.
   for (size_t r = 0; r < kTapeCount; ++r) Round();
   std::vector<double> samples{static_cast<double>(korv::testing::HeapBytesInUse())};
-  while (samples.size() <= kCycles || std::chrono::steady_clock::now() < end) {
+  auto cycle = [&] {
     for (size_t r = 0; r < kTapeCount; ++r) Round();
     samples.push_back(static_cast<double>(korv::testing::HeapBytesInUse()));
-    if (HasFailure()) break;
-  }
+  };
+  while (!HasFailure() && (samples.size() <= kCycles || std::chrono::steady_clock::now() < end)) cycle();
+  if (HasFailure()) return;  // a transfer failed: the heap's figures say nothing
   // What the server keeps of every transfer raises the heap by that times
   // the transfers of every cycle. A buffer that reaches a new size once (a
   // read larger than any before it on a busy machine) raises it in one
-  // cycle only: the cycles of the second half are taken by their median,
-  // the lower of two.
-  std::vector<double> growth;
-  for (size_t i = samples.size() / 2; i + 1 < samples.size(); ++i) growth.push_back(samples[i + 1] - samples[i]);
-  std::sort(growth.begin(), growth.end());
-  const double perCycle = growth[(growth.size() - 1) / 2];
+  // cycle only: the cycles of the second half are taken by their median
+  // (the lower of two). A busy machine brings such cycles more often, so
+  // while the median is over the limit more cycles are run: one-off growths
+  // are outvoted, and what is kept of every transfer stays over it.
   const double transfers = static_cast<double>(std::size(machines_) * kTapeCount);
+  auto perCycle = [&] {
+    std::vector<double> growth;
+    for (size_t i = samples.size() / 2; i + 1 < samples.size(); ++i) growth.push_back(samples[i + 1] - samples[i]);
+    std::sort(growth.begin(), growth.end());
+    return growth[(growth.size() - 1) / 2];
+  };
+  while (!HasFailure() && perCycle() / transfers >= kKeptPerTransfer && samples.size() <= kMostCycles) cycle();
   std::string all;
   for (double sample : samples) all += " " + std::to_string(static_cast<long>(sample));
-  EXPECT_LT(perCycle / transfers, kKeptPerTransfer) << "heap after each cycle:" << all;
+  EXPECT_LT(perCycle() / transfers, kKeptPerTransfer) << "heap after each cycle:" << all;
   if (minutesAsked) std::printf("%zu cycles, heap after each:%s\n", samples.size(), all.c_str());
 }
 

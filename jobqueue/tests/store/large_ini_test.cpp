@@ -362,12 +362,21 @@ TEST(LWPPIni, AFailedWriteIsReported) {
   EXPECT_EQ(logged.ini.LWPPIni("Q", "K", "v", file), 0);
   EXPECT_FALSE(logged.ini.lastWriteSucceeded());
   ASSERT_FALSE(logged.lines.empty());
-  EXPECT_EQ(logged.lines.back(), "-1 **** Non Handled Error (" + file + "), Update Canceled");
-  // The queue file's name is a folder: it cannot be read or replaced.
+  // The log names the lock file that could not be made and why, never an
+  // error number alone.
+  const std::string lock = FileLock::LockPathFor(file).string();
+  EXPECT_EQ(logged.lines.back().rfind("-1 **** Update Canceled (" + file + "): the lock file " + lock +
+                                          " cannot be made: its folder is not there", 0),
+            0u)
+      << logged.lines.back();
+  // The queue file's name is a folder: it cannot be read or replaced, and
+  // the log says a folder stands there.
   std::filesystem::create_directory(dir / "queue.dat");
   EXPECT_EQ(logged.ini.LWPPIni("Q", "K", "v", (dir / "queue.dat").string()), 0);
   EXPECT_FALSE(logged.ini.lastWriteSucceeded());
   EXPECT_TRUE(std::filesystem::is_directory(dir / "queue.dat"));
+  EXPECT_NE(logged.lines.back().find("it is a folder, not a plain file: remove it"), std::string::npos)
+      << logged.lines.back();
 }
 
 // Two programs updating the same queue file at the same time lose nothing.

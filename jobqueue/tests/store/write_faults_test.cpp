@@ -7,6 +7,7 @@
 
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/tests/store/store_fixture.h"
+#include "platform/testing/tried_again.h"
 #include "platform/testing/write_fault_sweep.h"
 
 namespace korv {
@@ -128,11 +129,7 @@ TEST_F(JobQueueWriteFaults, EightProcessesAddingJobsAndAdvancingTheCounterLoseNo
       store.ini().SetBusyWaitMs(2000);
       // A counter busy past its wait on a loaded machine is reported, not
       // lost: the update is tried again, as a user would.
-      auto retried = [](const std::function<bool()>& update) {
-        for (int tries = 0; tries < 50; ++tries)
-          if (update()) return true;
-        return false;
-      };
+      const auto retried = [](const std::function<bool()>& update) { return testing::TriedAgainWhileBusy(update); };
       for (int i = 0; i < kUpdates; ++i) {
         if (!retried([&] { return SetNextProgID(store); })) _exit(1);
         if (i % kUpdatesPerJob != 0) continue;

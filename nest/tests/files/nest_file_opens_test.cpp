@@ -1,14 +1,15 @@
 // Every open of a nesting file a user names: a named pipe, a device or a
 // folder in its place gets the program's "Can't open file" answer at once,
-// and so does a file whose read fails; nothing of it is loaded. A nest is
-// opened to be held for writing, so what is no file or a link in its
-// place (the file whose reads fail is reached through one) is refused
-// saying what to do.
+// and so does a file whose read fails; nothing of it is loaded. Each box
+// goes on to say what stands there and what to do (the device and the file
+// whose reads fail are links off the drive: refused as such, never read).
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
+#include "common/component/component.h"
 #include "nest/files/group_file.h"
 #include "nest/files/nest_file.h"
 #include "nest/tests/files/nest_files_fixture.h"
@@ -34,8 +35,7 @@ TEST_F(NestFileOpensTest, WhatIsNoFileToReadIsRefusedAtOnce) {
          EXPECT_EQ(ReadNestFile(nullptr, design_, files_), 0);
          return boxes_.boxes.empty() ? std::string() : boxes_.boxes.back().text;
        },
-       "Can't open file\nC:\\NEST\\USER\\PROD\\JOB1\\NEST\\EVERY.NST\nIt is a link or not a plain file: remove it, then "
-       "try again."},
+       "Can't open file\nC:\\NEST\\USER\\PROD\\JOB1\\NEST\\EVERY.NST"},
       {"group", Folder("group") / "cluster.grp",
        [&] {
          Element* group = CreateGroupDefinition(design_, "c:", "job1", "cluster.grp", "", 0);
@@ -43,6 +43,19 @@ TEST_F(NestFileOpensTest, WhatIsNoFileToReadIsRefusedAtOnce) {
          return errors_.empty() ? std::string() : errors_.back();
        },
        "Can't open file\nC:\\NEST\\USER\\PROD\\JOB1\\GROUP\\CLUSTER.GRP"},
+      {"group of an old nest", Folder("group") / "old.grp",
+       [&] {
+         Element* group = CreateComponent(design_, "c:", "job1", "old.grp", "", 0);
+         EXPECT_EQ(ReadLegacyGroupFile(design_, group, files_), 0);
+         return boxes_.boxes.empty() ? std::string() : boxes_.boxes.back().text;
+       },
+       "Can't open file\nC:\\NEST\\USER\\PROD\\JOB1\\GROUP\\OLD.GRP"},
+  };
+  const std::map<std::string, std::string> said = {
+      {"a named pipe", "It is a named pipe, not a plain file"},
+      {"a device", "It is a link to /dev/zero, which leads off the drive"},
+      {"a folder", "It is a folder, not a plain file"},
+      {"a file whose reads fail", "It is a link to /proc/self/mem, which leads off the drive"},
   };
   for (const Open& o : opens) {
     for (const FileStandIn& stand : FileStandIns()) {
@@ -52,7 +65,7 @@ TEST_F(NestFileOpensTest, WhatIsNoFileToReadIsRefusedAtOnce) {
       errors_.clear();
       std::string answer;
       EXPECT_FALSE(WaitedOnPipe(o.file, [&] { answer = o.open(); }));
-      EXPECT_EQ(answer, o.answer);
+      EXPECT_EQ(answer, o.answer + "\n" + said.at(stand.name) + ": remove it, then try again.");
     }
   }
 }

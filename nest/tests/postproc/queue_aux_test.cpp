@@ -15,6 +15,7 @@
 #include "platform/fs/write_faults.h"
 #include "platform/process/process.h"
 #include "platform/testing/high_byte_names.h"
+#include "platform/testing/started_program.h"
 #include "platform/testing/not_a_file.h"
 #include "platform/text/ansi_case.h"
 
@@ -169,8 +170,9 @@ TEST_F(QueueAndAuxiliaryTest, EntriesAddedBesideTheJobQueueManagerAreAllKept) {
     header->name = "p" + std::to_string(i) + ".nst";
     EXPECT_EQ(Finished("")->QueueEntryResult(), 1) << i;
   }
-  WaitResult done = WaitForProgram(*child, 300000, true);
-  EXPECT_EQ(done.status, WaitStatus::kExited);
+  std::string why;
+  const WaitResult done = testing::WaitForToolToEnd(*child, why, {.latestMs = 300000});
+  EXPECT_EQ(done.status, WaitStatus::kExited) << why;
   EXPECT_EQ(done.exitCode, 0);
   const std::string queue = testing::ReadFileBytes(QueueFile());
   for (int i = 1; i <= kEach; ++i) {

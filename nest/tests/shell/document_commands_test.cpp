@@ -30,6 +30,7 @@
 #include "platform/process/process.h"
 #include "platform/testing/memory_budget.h"
 #include "platform/testing/pdf_pages.h"
+#include "platform/testing/started_program.h"
 #include "platform/win/menu.h"
 
 namespace korv::testing {
@@ -447,7 +448,8 @@ int DottedStrokesOnPage(const std::filesystem::path& pdf, const std::filesystem:
   const auto svg = folder / "page.svg";
   auto child = StartProgram("/usr/bin/pdftocairo", {"-svg", pdf.string(), svg.string()});
   if (!child) return -1;
-  WaitForProgram(*child, 60000, true);
+  std::string why;
+  if (WaitForToolToEnd(*child, why).killed) ADD_FAILURE() << "pdftocairo did not end: " << why;
   if (!std::filesystem::exists(svg)) return -1;
   const std::string text = ReadFileBytes(svg);
   int count = 0;
@@ -463,7 +465,8 @@ int DottedStrokesOnPage(const std::filesystem::path& pdf, const std::filesystem:
 double DrawingWidthOnPage(const std::filesystem::path& pdf, const std::filesystem::path& folder) {
   auto child = StartProgram("/usr/bin/pdftoppm", {"-r", "30", pdf.string(), (folder / "page").string()});
   if (!child) return -1;
-  WaitForProgram(*child, 60000, true);
+  std::string why;
+  if (WaitForToolToEnd(*child, why).killed) ADD_FAILURE() << "pdftoppm did not end: " << why;
   std::string bytes;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() == ".ppm") bytes = ReadFileBytes(entry.path());

@@ -23,6 +23,7 @@
 #include "platform/text/ansi_case.h"
 #include "platform/win/menu.h"
 #include "platform/win/text_fit.h"
+#include "platform/testing/program_activity.h"
 #include "platform/testing/started_program.h"
 
 namespace korv::testing {
@@ -255,6 +256,18 @@ bool HasOpen(int pid, const fs::path& file) {
   return false;
 }
 
+// Whether the program holds the file: it has it open and has been seen
+// idle since. Its descriptor shows as soon as the file is opened, before
+// the share modes are taken and checked; an open made by the test in that
+// moment could be granted beside it, or refuse it and be refused in turn.
+// A program seen idle with the file open is past its open (the open never
+// sleeps) and kept the file: one refused closes it at once.
+bool HoldsFile(ProgramActivity& activity, int pid, const fs::path& file) {
+  if (!HasOpen(pid, file)) return false;
+  activity.Look();
+  return activity.IdleFor() >= std::chrono::milliseconds(100) && HasOpen(pid, file);
+}
+
 // Ends a started program however the test ends.
 struct Running {
   ChildProcess child;
@@ -270,7 +283,9 @@ TEST_F(NestStartupTest, TheProgramFromItsMainHoldsItsNestAndASecondOneRunsBeside
   auto started = StartProgram(BinDir() / "pellion", {"C:\\NEST\\USER\\PROD\\JOB1\\NEST\\PLATE1.NST"});
   ASSERT_TRUE(started.has_value());
   Running first{*started};
-  const std::string why = WaitForProgramTo(first.child.pid, [&] { return HasOpen(first.child.pid, file); });
+  ProgramActivity settling(first.child.pid);
+  const std::string why =
+      WaitForProgramTo(first.child.pid, [&] { return HoldsFile(settling, first.child.pid, file); });
   ASSERT_TRUE(why.empty()) << "the started program does not hold its nest: " << why;
   SharedFile probe;
   EXPECT_FALSE(probe.Open(file, FileAccess::Read, FileShare::ReadWrite, FileDisposition::OpenExisting));

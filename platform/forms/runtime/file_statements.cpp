@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/fs/drive_place.h"
 #include "platform/fs/new_file_rights.h"
 #include "platform/fs/regular_file.h"
 #include "platform/fs/whole_file_read.h"
@@ -165,7 +166,7 @@ RuntimeError Kill(const std::string& winPath) {
   if (RuntimeError e = Resolve(winPath, &host); !e.ok()) return e;
   std::error_code ec;
   if (std::filesystem::is_directory(host, ec)) return RuntimeError::Of(kErrFileNotFound);
-  if (!std::filesystem::remove(host, ec)) return RuntimeError::Of(ec ? ErrorFromErrno(ec.value()) : kErrFileNotFound);
+  if (!RemoveBeneathDrive(host, ec)) return RuntimeError::Of(ec ? ErrorFromErrno(ec.value()) : kErrFileNotFound);
   return {};
 }
 
@@ -210,7 +211,7 @@ RuntimeError RmDir(const std::string& winPath) {
   std::error_code ec;
   if (!std::filesystem::is_directory(host, ec)) return RuntimeError::Of(kErrPathNotFound);
   if (!std::filesystem::is_empty(host, ec)) return RuntimeError::Of(kErrPathFileAccess);
-  if (!std::filesystem::remove(host, ec)) return RuntimeError::Of(ErrorFromErrno(ec.value()));
+  if (!RemoveBeneathDrive(host, ec)) return RuntimeError::Of(ErrorFromErrno(ec.value()));
   return {};
 }
 

@@ -141,8 +141,9 @@ TEST_F(InstanceTest, AProgramWithEveryControlStartsAndEndsItself) {
   auto child = StartProgram(testing::BinDir() / "forms_showcase", {});
   unsetenv("SHOWCASE_OUT");
   ASSERT_TRUE(child.has_value());
-  WaitResult result = WaitForProgram(*child, 60000, true);
-  EXPECT_EQ(result.status, WaitStatus::kExited);
+  std::string why;
+  WaitResult result = testing::WaitForToolToEnd(*child, why);
+  EXPECT_EQ(result.status, WaitStatus::kExited) << why;
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(testing::ReadFileBytes(dir_ / "showcase.txt"), "Showcase 13 visible\n");
 }

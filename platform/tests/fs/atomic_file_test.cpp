@@ -2,6 +2,7 @@
 #include "platform/fs/file_lock.h"
 #include "platform/fs/write_faults.h"
 #include "platform/testing/test_files.h"
+#include "platform/testing/tried_again.h"
 
 #include <gtest/gtest.h>
 
@@ -249,7 +250,7 @@ TEST(FileLock, TwoProcessesCountingThroughTheLockLoseNoUpdate) {
   auto bump = [&] {
     for (int i = 0; i < kPerProcess; ++i) {
       FileLock lock;
-      if (!lock.Acquire(counter)) _exit(2);
+      if (!testing::TriedAgainWhileBusy([&] { return lock.Acquire(counter); })) _exit(2);
       int value = std::stoi(ReadFileBytes(counter));
       if (!WriteFileAtomically(counter, std::to_string(value + 1))) _exit(3);
     }

@@ -147,7 +147,7 @@ TEST(FileLockUsers, ALockNeverChangesTheRightsOfAFileItDidNotMake) {
   ASSERT_EQ(::chmod(own.c_str(), 0600), 0);
   std::filesystem::create_symlink(own, lockPath);
   EXPECT_EQ(TryLock(queue), "refused: the lock file " + lockPath.string() +
-                                " is a link: remove it while no program uses the file");
+                                " is a link to " + own.string() + ": remove it while no program uses the file");
   ASSERT_EQ(::stat(own.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(testing::ReadFileBytes(own), "[system]\r\n");
@@ -199,6 +199,29 @@ TEST(FileLockUsers, ALockFileThatCannotBeUsedIsRefusedSayingWhichAndWhatToDo) {
     EXPECT_EQ(said.rfind("refused: the lock file " + lockPath.string() + " ", 0), 0u) << said;
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
   }
+}
+
+// A waiter keeps its window served while it waits, however long each try
+// takes: a first try that used up the whole wait on a busy machine is
+// still followed by the waiter's own work before it gives up.
+TEST(WaitWhileBusy, TheWaitersWorkIsDoneAfterEveryBusyTryTheLastOneToo) {
+  int served = 0;
+  int attempts = 0;
+  const auto slowBusy = [&] {
+    ++attempts;
+    ::usleep(3000);
+    return LockState::kBusy;
+  };
+  EXPECT_EQ(WaitWhileBusy(0, slowBusy, [&] { ++served; }), LockState::kBusy);
+  EXPECT_EQ(attempts, 1);
+  EXPECT_EQ(served, 1);
+
+  served = 0;
+  attempts = 0;
+  const auto busyTwice = [&] { return ++attempts <= 2 ? LockState::kBusy : LockState::kAcquired; };
+  EXPECT_EQ(WaitWhileBusy(600000, busyTwice, [&] { ++served; }), LockState::kAcquired);
+  EXPECT_EQ(attempts, 3);
+  EXPECT_EQ(served, 2);
 }
 
 }  // namespace

@@ -257,7 +257,7 @@ TEST(NewFileRights, ALinkPutInPlaceDuringAWriteIsNotReplaced) {
   fs::remove(target);
   fs::create_symlink(own, target);
   EXPECT_FALSE(PlaceFlushedTempFile(temp, target, &why));
-  EXPECT_EQ(why, target.string() + ": " + kLinkOrNotAFileCause);
+  EXPECT_EQ(why, target.string() + ": it is a link to " + own.string() + ": remove it, then try again");
   EXPECT_TRUE(fs::is_symlink(target));
   EXPECT_EQ(ReadFileBytes(own), "private\r\n");
   EXPECT_FALSE(fs::exists(temp.path));

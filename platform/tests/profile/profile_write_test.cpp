@@ -4,6 +4,7 @@
 #include "platform/profile/profile_file.h"
 #include "platform/testing/not_a_file.h"
 #include "platform/testing/test_files.h"
+#include "platform/testing/tried_again.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +162,10 @@ TEST(WritePrivateProfileString, AFileThatCannotBeReadWholeIsNotWritten) {
     EXPECT_FALSE(waited);
     EXPECT_EQ(read, "default");
     EXPECT_FALSE(written);
-    EXPECT_EQ(error, file.string() + ": " + kLinkOrNotAFileCause);
+    // Says what stands there (platform/tests/fs/refusal_reason_test.cpp)
+    // and what to do.
+    EXPECT_EQ(error.rfind(file.string() + ": it is ", 0), 0u) << error;
+    EXPECT_TRUE(error.ends_with(": remove it, then try again")) << error;
     EXPECT_EQ(std::filesystem::symlink_status(file).type(), type);
   }
 }
@@ -207,7 +211,9 @@ TEST(WritePrivateProfileString, TwoProcessesWritingAtOnceLoseNoKey) {
   const int kKeys = 40;
   auto writeKeys = [&](const char* prefix) {
     for (int i = 0; i < kKeys; ++i)
-      if (!WritePrivateProfileString("PostProc", prefix + std::to_string(i), std::to_string(i), file)) _exit(2);
+      if (!testing::TriedAgainWhileBusy(
+              [&] { return WritePrivateProfileString("PostProc", prefix + std::to_string(i), std::to_string(i), file); }))
+        _exit(2);
   };
   pid_t child = fork();
   ASSERT_GE(child, 0);

@@ -475,8 +475,10 @@ TEST_F(GdiTest, TextsDrawnAgainLookTheSameAsDrawnAfresh) {
 
 // Texts drawn a few times and then never again (a list row naming the
 // program a port is sending, thousands a night), each stamped: what the
-// stamps hold stays bounded however many there are, and the heap in use
-// grows no further than their bound over a thousand such texts.
+// stamps hold stays bounded however many there are. Over rounds of such
+// texts their bound (a few megabytes) spreads thinner per text with every
+// round, where stamps kept of every text (some kilobytes each) add as much
+// in every round.
 TEST_F(GdiTest, StampsOfTextsNeverDrawnAgainStayBounded) {
   HFONT font = CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
                           PROOF_QUALITY, FF_DONTCARE, "Courier New");
@@ -499,11 +501,9 @@ TEST_F(GdiTest, StampsOfTextsNeverDrawnAgainStayBounded) {
   const unsigned madeBefore = TextStampsMadeCount();
   drawLines(200);
   ASSERT_GT(TextStampsMadeCount(), madeBefore) << "the lines are stamped";
-  const double settled = static_cast<double>(testing::HeapBytesInUse());
-  drawLines(1200);
-  const double grown = static_cast<double>(testing::HeapBytesInUse()) - settled;
-  // The bound of the stamps, with room for what the drawing itself keeps.
-  EXPECT_LT(grown, 6.0 * 1024 * 1024);
+  constexpr double kKeptPerText = 2048;
+  const testing::HeapGrowth growth = testing::HeapGrowthPerOperation(0, 1200, kKeptPerText, [&] { drawLines(1); });
+  EXPECT_LT(growth.perOperation, kKeptPerText) << growth.Describe();
   SelectObject(dc_, old);
   DeleteObject(font);
 }

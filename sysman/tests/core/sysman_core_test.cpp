@@ -250,6 +250,28 @@ TEST_F(InstallationTest, ATableOnADriveNotThereNamesTheDrive) {
                          notMounted.string() + ", which is not there.");
 }
 
+// A table with a link off the drive at its name, or in place of its
+// folder, is not read through it: its message says what stands there.
+TEST_F(InstallationTest, ATableBehindALinkOffTheDriveIsNotReadAndItsMessageSaysSo) {
+  const std::filesystem::path outside = tmp_.path() / "elsewhere";
+  std::filesystem::create_directories(outside);
+  WriteFileBytes(outside / "process.dat", "[Processes]\r\nProcess1=A\r\n[A]\r\nThickness1=3mm\r\n");
+  SysManSettings s;
+  MaterialListStore store;
+  std::string message;
+  std::filesystem::create_symlink(outside / "process.dat", root_ / "system" / "process.dat");
+  EXPECT_FALSE(LoadSystemDataFiles(s, 1, "", store, &message));
+  EXPECT_EQ(message, "File c:\\vendrake\\system\\process.dat is not found\rIt is a link to " +
+                         (outside / "process.dat").string() + ", which leads off the drive: remove it, then try again.");
+  EXPECT_TRUE(store.processes.empty());
+  std::filesystem::remove_all(root_ / "system");
+  std::filesystem::create_directory_symlink(outside, root_ / "system");
+  EXPECT_FALSE(LoadSystemDataFiles(s, 1, "", store, &message));
+  EXPECT_NE(message.find("File c:\\vendrake\\system\\process.dat is not found\r"), std::string::npos) << message;
+  EXPECT_NE(message.find(outside.string()), std::string::npos) << message;
+  EXPECT_TRUE(store.processes.empty());
+}
+
 TEST_F(InstallationTest, TheTablesLoadInOrderAndTheFirstFailureIsNamed) {
   SysManSettings s;
   MaterialListStore store;

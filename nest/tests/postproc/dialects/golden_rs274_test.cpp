@@ -20,6 +20,7 @@
 #include "nest/tests/postproc/dialects/golden_tapes.h"
 #include "nest/tests/postproc/dialects/rs274_words.h"
 #include "platform/process/process.h"
+#include "platform/testing/started_program.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -122,8 +123,9 @@ TEST_F(GoldenTapeTest, WordAddressTapesReadByAnRs274InterpreterGiveTheCuttingPat
     std::string error;
     std::optional<ChildProcess> child = StartProgram(*rs274, {"-g", input.string(), output.string()}, &error);
     ASSERT_TRUE(child.has_value()) << error;
-    const WaitResult done = WaitForProgram(*child, 60000, true);
-    ASSERT_EQ(done.status, WaitStatus::kExited);
+    std::string why;
+    const WaitResult done = testing::WaitForToolToEnd(*child, why);
+    ASSERT_EQ(done.status, WaitStatus::kExited) << why;
     EXPECT_EQ(done.exitCode, 0) << "the interpreter refused the program:\n" << program;
     bool ended = false;
     const std::vector<InterpretedMove> moves = ReadCanon(testing::ReadFileBytes(output), ended);
