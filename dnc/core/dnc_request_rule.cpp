@@ -141,6 +141,10 @@ void DncServer::NoteInputForClaim(int16_t n, std::string_view received) {
       // terminal's menu between its sign-on line and its program's name is
       // not); the name phase ends when the transfer starts.
       if (claim.naming && TakingProgramName(port(n))) ExtendRequestWhileNaming(claim);
+      // A dialogue that asks for a name again takes what comes as that name.
+      if (OpensNamePhase(port(n).MachineType, port(n).TransferMode) && TakingProgramName(port(n))) {
+        claim.namesEnd = claim.heard.size();
+      }
       break;
     case ClaimState::kYielding:
       NoteClaimInput(claim, received.size(), loop_.NowMs());

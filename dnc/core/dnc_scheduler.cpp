@@ -53,6 +53,7 @@ void DncServer::DeactivatePort(int16_t position) {
   // meanwhile.
   const bool yielding = p.Claim.state == ClaimState::kYielding;
   std::string nextRequest = yielding ? std::move(p.Claim.yielded) : NextRequestAtRelease(n);
+  if (p.Claim.state == ClaimState::kOnTrial && !MovedFile(n)) LogRequestTakenAsAnswer(n, nextRequest);
   // A request that came after the dialogue's closing key press is the
   // line's next, with what followed it.
   if (std::string& afterKey = requestAfterKey_[static_cast<size_t>(n)]; !afterKey.empty()) {

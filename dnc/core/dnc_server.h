@@ -569,6 +569,9 @@ class DncServer {
   // Keeps the newest kMaxPortInput characters of what a port let go holds
   // for its machine's next request; what goes is logged once per burst.
   void KeepNewestWhileLetGo(int16_t port, std::string& held);
+  // A dialogue on trial that ends without moving a file logs the request
+  // it took as its answer, unless that request goes on as the line's next.
+  void LogRequestTakenAsAnswer(int16_t port, const std::string& handedOn);
   // Received input, decoded, for a port being let go (phase 21): kept for
   // its next request. False for any other port.
   bool HoldInputAfterRelease(int16_t port, const std::string& decoded);

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "dnc/core/dnc_server.h"
+#include "dnc/core/dnc_text.h"
 #include "dnc/core/machine_types.h"
 #include "dnc/core/port_files.h"
 
@@ -73,6 +74,34 @@ bool DncServer::EndRestOfUpload(int16_t n) {
 void DncServer::LogDiscardedInput(int16_t n, size_t count, const std::string& why) {
   if (count == 0) return;
   LogTransaction(n, "Input Discarded, " + std::to_string(count) + (count == 1 ? " Character " : " Characters ") + why);
+}
+
+void DncServer::LogRequestTakenAsAnswer(int16_t n, const std::string& handedOn) {
+  const RequestClaim& claim = port(n).Claim;
+  // What the dialogue took as a name it reports itself.
+  const size_t from = std::max(claim.requestEnd, claim.namesEnd);
+  if (from >= claim.heard.size()) return;
+  std::string_view taken = std::string_view(claim.heard).substr(from);
+  // What goes on as the line's next request is not lost.
+  if (!handedOn.empty() && taken.ends_with(handedOn)) taken.remove_suffix(handedOn.size());
+  // Only another make's request that would have taken the line is lost: a
+  // word of the dialogue's family or one of its replies is its control's
+  // answer.
+  std::vector<HeardRequest> requests = claim.watched;
+  std::erase_if(requests, [&](const HeardRequest& request) { return request.type == claim.type; });
+  const std::optional<FoundRequest> found = EarliestRequest(taken, requests);
+  if (!found) return;
+  const HeardRequest& request = requests[found->index];
+  // The program a request asks for follows its word and separator, and
+  // runs to the first control character.
+  std::string_view name = taken.substr(found->at + request.text.size());
+  while (!name.empty() && (name.front() == ':' || name.front() == ' ')) name.remove_prefix(1);
+  const auto end = std::find_if(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  name = name.substr(0, static_cast<size_t>(end - name.begin()));
+  LogDiscardedInput(n, taken.size(),
+                    "Taken by a " + MachineTypeName(n) + " Dialogue That Ended Unserved: held a " +
+                        state_.MachineTypeNames[static_cast<size_t>(request.type)] + " Request for " +
+                        EscapeControlChars(std::string(name)));
 }
 
 void DncServer::KeepNewestWhileLetGo(int16_t n, std::string& held) {

@@ -26,7 +26,7 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 std::string HeldBeyond(const RequestClaim& claim, bool quiet, bool trial, bool yielded) {
   if (!quiet && (claim.lastInputMs || claim.received != 0 || !claim.quietStarts.empty())) return "the line's quiet";
   if (!trial && (claim.type != -1 || claim.naming || !claim.watched.empty() || !claim.heard.empty() || claim.wordEnd != 0 || claim.requestEnd != 0 ||
-                 claim.cut != 0 || claim.withheld != 0)) {
+                 claim.namesEnd != 0 || claim.cut != 0 || claim.withheld != 0)) {
     return "a dialogue's trial";
   }
   if (!yielded && !claim.yielded.empty()) return "a request it yields to";
@@ -56,6 +56,7 @@ bool MoveClaim(RequestClaim& claim, ClaimState to) {
     claim.heard.clear();
     claim.wordEnd = 0;
     claim.requestEnd = 0;
+    claim.namesEnd = 0;
     claim.cut = 0;
     claim.withheld = 0;
   }
@@ -89,7 +90,9 @@ std::string ClaimBreach(const RequestClaim& claim, const ClaimPortView& port) {
       if (!held.empty()) return "On Trial holding " + held;
       if (!port.active || port.recognising || !port.singleLine) return "On Trial without a Single Line's Dialogue";
       if (claim.type < 0 || claim.heard.empty()) return "On Trial without a Dialogue's Request";
-      if (claim.requestEnd > claim.heard.size() || claim.wordEnd > claim.requestEnd) return "On Trial past its Request";
+      if (claim.requestEnd > claim.heard.size() || claim.wordEnd > claim.requestEnd || claim.namesEnd > claim.heard.size()) {
+        return "On Trial past its Request";
+      }
       if (claim.heard.size() > claim.received) return "On Trial holding more than came";
       return {};
     case ClaimState::kKept:
@@ -187,6 +190,7 @@ void StartTrial(RequestClaim& claim, std::int16_t type, const std::string& reque
   claim.heard = request + rest;
   claim.wordEnd = request.size();
   claim.requestEnd = naming ? claim.heard.size() : request.size();
+  claim.namesEnd = claim.requestEnd;
   claim.cut = 0;
   claim.withheld = 0;
 }
@@ -202,6 +206,7 @@ void CutHeard(RequestClaim& claim, std::size_t limit) {
   claim.cut += drop;
   claim.wordEnd -= std::min(claim.wordEnd, drop);
   claim.requestEnd -= std::min(claim.requestEnd, drop);
+  claim.namesEnd -= std::min(claim.namesEnd, drop);
   // The quiet starts before what is held tell nothing any more.
   const std::uint64_t front = claim.received - claim.heard.size();
   claim.quietStarts.erase(claim.quietStarts.begin(),

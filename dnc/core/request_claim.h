@@ -143,6 +143,10 @@ struct RequestClaim {
   // the whole request ends.
   std::size_t wordEnd = 0;
   std::size_t requestEnd = 0;
+  // Where what the dialogue took as a program's name ends in `heard`: its
+  // request's name, and any it asked for again after one it could not
+  // find (a Messer's prompt anew). Such text is the dialogue's to report.
+  std::size_t namesEnd = 0;
   std::size_t cut = 0;
   std::size_t withheld = 0;
   // Yielding: the request the line goes to, and what followed it.

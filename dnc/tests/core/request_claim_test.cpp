@@ -116,6 +116,7 @@ TEST(RequestClaimTest, EachBreachOfWhatAStateHoldsIsFound) {
   const Case cases[] = {
       {S::kFree, [](Fitting& f) { f.claim.received = 3; }, "Free holding the line's quiet"},
       {S::kFree, [](Fitting& f) { f.claim.heard = "x"; }, "Free holding a dialogue's trial"},
+      {S::kFree, [](Fitting& f) { f.claim.namesEnd = 1; }, "Free holding a dialogue's trial"},
       {S::kFree, [](Fitting& f) { f.claim.yielded = "x"; }, "Free holding a request it yields to"},
       {S::kListening, [](Fitting& f) { f.claim.type = 1; }, "Listening holding a dialogue's trial"},
       {S::kListening, [](Fitting& f) { f.port.recognising = false; }, "Listening on a Port that recognises no Request"},
@@ -128,6 +129,7 @@ TEST(RequestClaimTest, EachBreachOfWhatAStateHoldsIsFound) {
       {S::kOnTrial, [](Fitting& f) { f.claim.type = -1; }, "On Trial without a Dialogue's Request"},
       {S::kOnTrial, [](Fitting& f) { f.claim.heard.clear(); }, "On Trial without a Dialogue's Request"},
       {S::kOnTrial, [](Fitting& f) { f.claim.requestEnd = 7; }, "On Trial past its Request"},
+      {S::kOnTrial, [](Fitting& f) { f.claim.namesEnd = 7; }, "On Trial past its Request"},
       {S::kOnTrial, [](Fitting& f) { f.claim.received = 5; }, "On Trial holding more than came"},
       {S::kKept, [](Fitting& f) { f.claim.lastInputMs = 1; }, "Kept holding the line's quiet"},
       {S::kKept, [](Fitting& f) { f.port.active = false; }, "Kept on an Inactive Port"},
@@ -344,8 +346,10 @@ TEST(RequestClaimTest, CuttingWhatATrialHeardKeepsItsRequestEndAndQuietStartsTru
   EXPECT_EQ(claim.heard, "\r\nq7DOWNLOAD PROGRAM");
   EXPECT_EQ(claim.cut, 2u);
   EXPECT_EQ(claim.requestEnd, 2u);
+  EXPECT_EQ(claim.namesEnd, 2u);
   CutHeard(claim, 16);
   EXPECT_EQ(claim.requestEnd, 0u);
+  EXPECT_EQ(claim.namesEnd, 0u);
   EXPECT_EQ(claim.cut, 6u);
   // The quiet start before the request is gone; the one at it stays.
   ASSERT_EQ(claim.quietStarts.size(), 1u);
