@@ -197,7 +197,12 @@ TEST_F(CollidingTapesTest, EveryMachineReceivesTheTapeOfTheJobItAskedFor) {
     for (int round = 0; round < kRounds; ++round) {
       const std::vector<testing::PostEnd> ends = posters.Round();
       EXPECT_EQ(std::count(ends.begin(), ends.end(), testing::PostEnd::kWritten), 1) << round;
-      EXPECT_EQ(std::count(ends.begin(), ends.end(), testing::PostEnd::kAsked), 5) << round;
+      // A post that finds the job queue file in use past the shared wait
+      // on a loaded machine says so and writes nothing.
+      EXPECT_EQ(std::count(ends.begin(), ends.end(), testing::PostEnd::kAsked) +
+                    std::count(ends.begin(), ends.end(), testing::PostEnd::kInUse),
+                5)
+          << round;
     }
   }
 

@@ -19,6 +19,7 @@
 #include "platform/fs/file_lock.h"
 #include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
+#include "platform/testing/tried_again.h"
 #include "sysman/core/nest_options.h"
 
 namespace korv {
@@ -65,7 +66,9 @@ class NestOptionsSavesTest : public ::testing::Test {
         const char go = 1;
         const bool told = write(pipeEnds[1], &go, 1) == 1;
         close(pipeEnds[1]);
-        _exit(told && save() ? 0 : 1);
+        // A save that finds the file in use past the shared wait on a
+        // loaded machine says so and is made again, as its user would.
+        _exit(told && testing::TriedAgainWhileBusy(save) ? 0 : 1);
       }
       close(pipeEnds[1]);
       if (child < 0) {

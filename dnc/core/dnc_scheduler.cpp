@@ -130,8 +130,10 @@ bool DncServer::PortTimedOut(int16_t n) const {
   if (n == faultEndingPort_) return true;
   const float timeout = state_.Ports[static_cast<size_t>(n)].Timeout;
   if (timeout == 0) return false;
+  const std::int64_t heardUntil = walkStartMs_ ? *walkStartMs_ : SteadyNowMs();
+  const std::int64_t silentMs = heardUntil - state_.Ports[static_cast<size_t>(n)].TimerStartMs;
   // Equal is not yet a time-out.
-  return static_cast<double>(PortTimerElapsedMs(n)) > static_cast<double>(timeout) * 1000.0;
+  return static_cast<double>(silentMs) > static_cast<double>(timeout) * 1000.0;
 }
 
 std::int64_t DncServer::PortTimerElapsedMs(int16_t n) const {
@@ -225,6 +227,9 @@ void DncServer::Tick() {
 void DncServer::WalkActivePorts() {
   DncHostState& s = state_;
   EnterMonitoredSection(kMonitorTick);
+  // What every machine sent until now has been taken in (the loop serves
+  // its lines before its timers): the ports' silence is judged up to here.
+  walkStartMs_ = SteadyNowMs();
   if (s.ActiveCount > 0) {
     if (s.ActiveIndex < 1 || s.ActiveIndex > s.ActiveCount) s.ActiveIndex = 1;
     progress_ = false;
@@ -278,6 +283,7 @@ void DncServer::WalkActivePorts() {
     host_.ShowActivePorts();
     CountTowardsSystemCheck();
   }
+  walkStartMs_.reset();
   LeaveMonitoredSection(kMonitorTick);
   if (!EqualsNoCase(s.SwitchType[0], "WIFI") && comm_[0] && comm_[0]->PortOpen() && comm_[0]->InBufferCount() > 0) {
     ReadCommInput(0);

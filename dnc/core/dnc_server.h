@@ -192,7 +192,10 @@ class DncServer {
   void DispatchPortProtocol(int16_t port);
   void DetectMachineType(int16_t port);
   // The port's time-out clock runs on the steady clock: a step of the time
-  // of day neither ends a wait nor makes one longer.
+  // of day neither ends a wait nor makes one longer. Within a walk of the
+  // ports it runs to the walk's start, when the server last took in what
+  // every machine had sent: time the server then spends on other ports (a
+  // slow disk's flush of an upload) is not the machine's silence.
   bool PortTimedOut(int16_t port) const;
   void ResetPortTimer(int16_t port);
   // Milliseconds since the port's time-out clock was last restarted.
@@ -708,6 +711,8 @@ class DncServer {
   std::int64_t tickEndsMs_ = 0;
   // A port's step moved it on in the running walk.
   bool progress_ = false;
+  // The running walk's start (steady clock); unset between walks.
+  std::optional<std::int64_t> walkStartMs_;
   // The port whose transfer is being ended on a fault of the server: its
   // dialogue's time-out step runs, PortTimedOut answering true for it and
   // ReportPortTimeout logging nothing, as no time-out happened.

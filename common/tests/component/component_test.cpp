@@ -142,19 +142,6 @@ TEST(ComponentTest, TheDrillingDatumIsTheOutlinesCornerUnlessTheUserPickedOne) {
   EXPECT_EQ(DrillingDatum(*k), (Point{5, 7}));
 }
 
-// A set of round holes (or of marks, diameter 0) at the given places.
-Element* RoundHoles(ProfileDoc& doc, float diameter, std::initializer_list<Point> places) {
-  HoleSetParameterBlock block{};
-  block.params.holeKind = kRoundHole;
-  block.params.hole.round.diameter = diameter;
-  block.params.hole.round.markOnly = diameter > 0 ? 0 : 1;
-  Element* set = CreateHoleSetEntity(doc.design, block);
-  set->set.lowerLeft = kEmptyBoxLowerLeft;
-  set->set.upperRight = kEmptyBoxUpperRight;
-  for (const Point& p : places) CreateHoleElement(doc.design, set, p.x, p.y);
-  return set;
-}
-
 // A pick takes the set whose hole is nearest, never one whose extents merely
 // hold the point: two punch marks in a line with a hole between them, the
 // marks' extents spanning the hole. A second pick of a set takes it out.
@@ -163,8 +150,8 @@ TEST(ComponentTest, AHoleSetPickTakesTheSetOfTheNearestHoleAndASecondTakesItOut)
   Element* k = CreateComponent(doc.design, "C:", "P", "K", nullptr, 0);
   CreateComponentElement(doc.design, k, Square(doc, 0, 0, 200), kRoleClosedMajor, nullptr, nullptr);
   // The marks' set is made last, so it is met first.
-  Element* hole = RoundHoles(doc, 13.5f, {{150, 100}});
-  Element* marks = RoundHoles(doc, 0.0f, {{150, 30}, {150, 170}});
+  Element* hole = doc.RoundHoles(13.5f, {{150, 100}});
+  Element* marks = doc.RoundHoles(0.0f, {{150, 30}, {150, 170}});
   SetDrillingDatum(nullptr, doc.design, k, {5, 7});
   struct Pick {
     const char* what;

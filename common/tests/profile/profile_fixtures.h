@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "common/geom/circle_construct.h"
 #include "common/geom/line_construct.h"
 #include "common/model/design_database.h"
+#include "common/model/empty_box.h"
+#include "common/model/hole_sets.h"
 #include "common/profile/profile.h"
 #include "common/profile/profile_options.h"
 #include "common/tests/support/sink_fakes.h"
@@ -57,6 +60,19 @@ struct ProfileDoc {
     }
     CloseProfile(nullptr, design, p, &corners[0], 0.0005);
     return p;
+  }
+
+  // A set of round holes (or of marks, diameter 0) at the given places.
+  Element* RoundHoles(float diameter, std::initializer_list<Point> places) {
+    HoleSetParameterBlock block{};
+    block.params.holeKind = kRoundHole;
+    block.params.hole.round.diameter = diameter;
+    block.params.hole.round.markOnly = diameter > 0 ? 0 : 1;
+    Element* set = CreateHoleSetEntity(design, block);
+    set->set.lowerLeft = kEmptyBoxLowerLeft;
+    set->set.upperRight = kEmptyBoxUpperRight;
+    for (const Point& p : places) CreateHoleElement(design, set, p.x, p.y);
+    return set;
   }
 };
 

@@ -12,17 +12,6 @@ namespace {
 
 using testing::ProfileDoc;
 
-Element* RoundHoles(ProfileDoc& doc, std::initializer_list<Point> places) {
-  HoleSetParameterBlock block{};
-  block.params.holeKind = kRoundHole;
-  block.params.hole.round.diameter = 10.0f;
-  Element* set = CreateHoleSetEntity(doc.design, block);
-  set->set.lowerLeft = kEmptyBoxLowerLeft;
-  set->set.upperRight = kEmptyBoxUpperRight;
-  for (const Point& p : places) CreateHoleElement(doc.design, set, p.x, p.y);
-  return set;
-}
-
 // A 200 mm square plate with a 40 mm square opening in its middle. Only a
 // hole on the plate (its edge too) in a set no component takes is left out:
 // not one in the opening or off the plate, not one its set excludes, not
@@ -35,12 +24,12 @@ TEST(HolesLeftOut, AreTheHolesOnThePlateThatNoComponentsSetHolds) {
   CreateComponentElement(doc.design, plate, doc.Polygon({{80, 80}, {120, 80}, {120, 120}, {80, 120}}), kRoleMinor,
                          nullptr, nullptr);
   EXPECT_TRUE(HolesLeftOut(doc.design, plate).empty()) << "no set at all";
-  CreateComponentElement(doc.design, plate, RoundHoles(doc, {{20, 20}}), kRoleHoleSet, nullptr, nullptr);
+  CreateComponentElement(doc.design, plate, doc.RoundHoles(10.0f, {{20, 20}}), kRoleHoleSet, nullptr, nullptr);
   Element* other = CreateComponent(doc.design, "C:", "P", "OTHER", nullptr, 0);
-  CreateComponentElement(doc.design, other, RoundHoles(doc, {{150, 150}}), kRoleHoleSet, nullptr, nullptr);
+  CreateComponentElement(doc.design, other, doc.RoundHoles(10.0f, {{150, 150}}), kRoleHoleSet, nullptr, nullptr);
   EXPECT_TRUE(HolesLeftOut(doc.design, plate).empty()) << "every set taken";
 
-  Element* loose = RoundHoles(doc, {{50, 50}, {100, 100}, {300, 50}, {0, 150}, {60, 60}});
+  Element* loose = doc.RoundHoles(10.0f, {{50, 50}, {100, 100}, {300, 50}, {0, 150}, {60, 60}});
   loose->set.last->setElem.excluded = 1;
   const std::vector<Point> left = HolesLeftOut(doc.design, plate);
   ASSERT_EQ(left.size(), 2u);

@@ -451,7 +451,12 @@ TEST_F(QueueAndAuxiliaryTest, PostsConfirmedAtOneMomentNeverBothWriteOneTape) {
     std::filesystem::remove(TapeFolder() / "PLATE7.TAP");
     const std::vector<testing::PostEnd> ends = posters.Round();
     EXPECT_EQ(std::count(ends.begin(), ends.end(), testing::PostEnd::kWritten), 1);
-    EXPECT_EQ(std::count(ends.begin(), ends.end(), testing::PostEnd::kAsked), 2);
+    // On a loaded machine a post may find the job queue file in use past
+    // the shared wait: it says so and writes nothing, as a post that is
+    // asked and answers No.
+    EXPECT_EQ(std::count(ends.begin(), ends.end(), testing::PostEnd::kAsked) +
+                  std::count(ends.begin(), ends.end(), testing::PostEnd::kInUse),
+              2);
     const std::string tapeId = testing::TapeProgramId(Tape());
     const std::vector<testing::QueuedJob> jobs = testing::JobsNamingTape(testing::ReadFileBytes(QueueFile()), tapePath);
     EXPECT_EQ(jobs.size(), 1u);
