@@ -27,7 +27,12 @@ inline void EndStartedProgram(ChildProcess& child, int signal) {
 // doing.
 inline WaitResult WaitForStartedProgramToEnd(ChildProcess& child, std::string& why,
                                              const ProgramsWaitLimits& limits = {}) {
-  WaitResult result;
+  // Most programs end within the usual time: that wait sleeps on the
+  // process itself and returns at its end, with no look at the machine's
+  // processes (a test may run thousands of short commands).
+  why.clear();
+  WaitResult result = WaitForProgram(child, limits.usualMs, false);
+  if (result.status != WaitStatus::kTimedOut) return result;
   why = WaitForProgramTo(
       child.pid,
       [&] {
@@ -53,6 +58,9 @@ inline WaitResult WaitForToolToEnd(ChildProcess& child, std::string& why, const 
 // not yet waited for; `child` among them or not) is at work.
 inline WaitResult WaitForToolAmongOthersToEnd(ChildProcess& child, const std::vector<ChildProcess>& together,
                                               std::string& why, const ProgramsWaitLimits& limits = {}) {
+  why.clear();
+  WaitResult result = WaitForProgram(child, limits.usualMs, false);
+  if (result.status != WaitStatus::kTimedOut) return result;
   ProgramActivity activity([&] {
     std::vector<pid_t> running{child.pid};
     for (const ChildProcess& other : together) {
@@ -60,14 +68,12 @@ inline WaitResult WaitForToolAmongOthersToEnd(ChildProcess& child, const std::ve
     }
     return running;
   });
-  WaitResult result;
   const ProgramsWait end = WaitWhileProgramsWork(
       [&] {
         result = WaitForProgram(child, 0, false);
         return result.status != WaitStatus::kTimedOut;
       },
       activity, limits);
-  why.clear();
   if (end == ProgramsWait::kMet) return result;
   activity.Look();
   why = DescribeProgramsWait(end) + "\n" + activity.Describe();
