@@ -318,9 +318,11 @@ TEST(UpdatePrivateProfile, TwoProcessesCountingInOneKeyLoseNoStep) {
   constexpr int kSteps = 200;
   const auto count = [&](const char* own) {
     for (int i = 0; i < kSteps; ++i) {
-      const bool saved = UpdatePrivateProfile(file, [own](const ProfileFile& now) {
-        return std::vector<ProfileKeyValue>{{"Counts", "Shared", std::to_string(now.Int("Counts", "Shared", 0) + 1)},
-                                            {"Counts", own, std::to_string(now.Int("Counts", own, 0) + 1)}};
+      const bool saved = testing::TriedAgainWhileBusy([&] {
+        return UpdatePrivateProfile(file, [own](const ProfileFile& now) {
+          return std::vector<ProfileKeyValue>{{"Counts", "Shared", std::to_string(now.Int("Counts", "Shared", 0) + 1)},
+                                              {"Counts", own, std::to_string(now.Int("Counts", own, 0) + 1)}};
+        });
       });
       if (!saved) return false;
     }
