@@ -65,8 +65,31 @@ if(KORV_TESTS)
   endif()
 endif()
 
+# Registers one CTest run of test program `program` as test `name`: its
+# tests shuffled and run `repeat` times over, those `filter` selects (all
+# when it is empty), with the sanitizers' settings, 30 minutes at most, and
+# the cost docs/figures.md gives `name`.
+function(korv_register_test_run name program repeat filter)
+  set(selection)
+  if(filter)
+    set(selection --gtest_filter=${filter})
+  endif()
+  add_test(NAME ${name} COMMAND ${program} --gtest_shuffle --gtest_repeat=${repeat} --gtest_brief=1 ${selection}
+    WORKING_DIRECTORY ${KORV_BIN_DIR})
+  # The DNC programs wait on real time; docs/figures.md gives the longest
+  # seen on a loaded machine.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 1800)
+  foreach(entry ${KORV_TEST_SECONDS})
+    if(entry MATCHES "^${name}=([0-9]+)$")
+      set_tests_properties(${name} PROPERTIES COST ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+endfunction()
+
+# FILTER runs only the tests a GoogleTest filter selects; the others of a
+# program too long for one CTest test are run by korv_add_test_part.
 function(korv_add_test)
-  cmake_parse_arguments(T "RUNS_ONCE" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "RUNS_ONCE" "NAME;FILTER" "SOURCES;LIBS" ${ARGN})
   if(NOT KORV_TESTS)
     return()
   endif()
@@ -85,16 +108,24 @@ function(korv_add_test)
   if(T_RUNS_ONCE)
     set(T_REPEAT 1)
   endif()
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_shuffle --gtest_repeat=${T_REPEAT} --gtest_brief=1
-    WORKING_DIRECTORY ${KORV_BIN_DIR})
-  # The DNC programs wait on real time; docs/figures.md gives the longest
-  # seen on a loaded machine.
-  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 1800)
-  foreach(entry ${KORV_TEST_SECONDS})
-    if(entry MATCHES "^${T_NAME}=([0-9]+)$")
-      set_tests_properties(${T_NAME} PROPERTIES COST ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
+  korv_register_test_run(${T_NAME} ${T_NAME} ${T_REPEAT} "${T_FILTER}")
+endfunction()
+
+# korv_add_test_part(NAME name PROGRAM program FILTER filter [RUNS_ONCE])
+# Another CTest test of a test program korv_add_test made: the tests the
+# filter selects. A program whose tests together take longer than one
+# CTest test may on a loaded machine is run as parts, each with its own
+# limit, side by side where there are cores for them.
+function(korv_add_test_part)
+  cmake_parse_arguments(T "RUNS_ONCE" "NAME;PROGRAM;FILTER" "" ${ARGN})
+  if(NOT KORV_TESTS OR NOT TARGET ${T_PROGRAM})
+    return()
+  endif()
+  set(T_REPEAT 3)
+  if(T_RUNS_ONCE)
+    set(T_REPEAT 1)
+  endif()
+  korv_register_test_run(${T_NAME} ${T_PROGRAM} ${T_REPEAT} "${T_FILTER}")
 endfunction()
 
 # korv_add_benchmark(NAME name SOURCES a.cpp ... LIBS lib ... SMOKE_ARGS arg ...

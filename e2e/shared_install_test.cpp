@@ -31,6 +31,7 @@
 #include "platform/fs/path_name.h"
 #include "platform/process/process.h"
 #include "platform/testing/stderr_capture.h"
+#include "platform/testing/started_program.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/ansi_case.h"
 #include "sysman/core/material_list_store.h"
@@ -124,7 +125,12 @@ std::vector<WaitResult> RunAll(const std::vector<Command>& commands, std::size_t
     }
     auto [at, child] = running.front();
     running.pop_front();
-    results[at] = WaitForProgram(child, 240000, true);
+    // The others run on beside it and may hold what it waits for.
+    std::vector<ChildProcess> others;
+    for (const auto& [where, other] : running) others.push_back(other);
+    std::string why;
+    results[at] = testing::WaitForToolAmongOthersToEnd(child, others, why);
+    if (results[at].killed) ADD_FAILURE() << commands[at].program << " did not end: " << why;
   }
   return results;
 }
@@ -778,8 +784,10 @@ TEST_F(SharedInstallationTest, WorkstationsMadeAtOnceShareOneDataTree) {
       runs.push_back(*run);
     }
     for (ChildProcess& run : runs) {
-      const WaitResult result = WaitForProgram(run, 240000, true);
-      EXPECT_EQ(result.status, WaitStatus::kExited);
+      // The stations' runs take turns at the shared drive's lock.
+      std::string why;
+      const WaitResult result = testing::WaitForToolAmongOthersToEnd(run, runs, why);
+      EXPECT_EQ(result.status, WaitStatus::kExited) << why;
       EXPECT_EQ(result.exitCode, 0) << said.Text();
     }
     // No copy left beside the tree, none moved into it.

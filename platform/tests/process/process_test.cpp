@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/events/poll_loop.h"
+#include "platform/testing/started_program.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -83,8 +84,11 @@ TEST_F(ProcessTest, ArgumentsReachTheProgramLiterallyAndItsExitCodeComesBack) {
     std::string error;
     std::optional<ChildProcess> child = StartProgram(Probe(), arguments, &error);
     ASSERT_TRUE(child.has_value()) << error;
-    WaitResult result = WaitForProgram(*child, 10000, true);
-    EXPECT_EQ(result.status, WaitStatus::kExited);
+    // The probe ends at once; on a loaded machine its start may take long.
+    std::string why;
+    WaitResult result = testing::WaitForStartedProgramToEnd(*child, why);
+    if (result.status == WaitStatus::kTimedOut) WaitForProgram(*child, 0, true);
+    EXPECT_EQ(result.status, WaitStatus::kExited) << why;
     EXPECT_EQ(result.exitCode, code);
     EXPECT_FALSE(child->running());
     EXPECT_EQ(SplitNul(testing::ReadFileBytes(out)), arguments);
@@ -115,8 +119,10 @@ TEST_F(ProcessTest, WaitingRunsOutOfTimeAndLeavesOrKillsTheProgram) {
   Set("PROBE_EXIT", "9");
   child = StartProgram(Probe(), {});
   ASSERT_TRUE(child.has_value());
-  WaitResult ended = WaitForProgram(*child, 10000, true);
-  EXPECT_EQ(ended.status, WaitStatus::kExited);
+  std::string why;
+  WaitResult ended = testing::WaitForStartedProgramToEnd(*child, why);
+  if (ended.status == WaitStatus::kTimedOut) WaitForProgram(*child, 0, true);
+  EXPECT_EQ(ended.status, WaitStatus::kExited) << why;
   EXPECT_EQ(ended.exitCode, 9);
 
   unsetenv("PROBE_EXIT");
