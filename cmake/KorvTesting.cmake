@@ -67,7 +67,7 @@ endif()
 
 # Registers one CTest run of test program `program` as test `name`: its
 # tests shuffled and run `repeat` times over, those `filter` selects (all
-# when it is empty), with the sanitizers' settings, 30 minutes at most, and
+# when it is empty), with the sanitizers' settings, an hour at most, and
 # the cost docs/figures.md gives `name`.
 function(korv_register_test_run name program repeat filter)
   set(selection)
@@ -76,9 +76,11 @@ function(korv_register_test_run name program repeat filter)
   endif()
   add_test(NAME ${name} COMMAND ${program} --gtest_shuffle --gtest_repeat=${repeat} --gtest_brief=1 ${selection}
     WORKING_DIRECTORY ${KORV_BIN_DIR})
-  # The DNC programs wait on real time; docs/figures.md gives the longest
-  # seen on a loaded machine.
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 1800)
+  # The limit only tells a hung program from a working one: a whole hour,
+  # twice the longest any program has taken on a loaded machine
+  # (docs/figures.md), where the DNC programs' real-time waits and the
+  # installation test's scripts take many times their quiet figures.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 3600)
   foreach(entry ${KORV_TEST_SECONDS})
     if(entry MATCHES "^${name}=([0-9]+)$")
       set_tests_properties(${name} PROPERTIES COST ${CMAKE_MATCH_1})
