@@ -140,7 +140,9 @@ class Worker {
       int leftOut = 0;
       int refused = 0;
       int entities = 0;
-      words >> r.ms >> r.elements >> r.boxes >> leftOut >> r.notFinite >> refused >> entities;
+      int openCause = 0;
+      words >> r.ms >> r.elements >> r.boxes >> leftOut >> r.notFinite >> refused >> entities >> openCause;
+      if (openCause != 0) r.failure = "the drawing could not be opened (file cause " + std::to_string(openCause) + ")";
       r.leftOut = leftOut != 0;
       r.refused = refused != 0;
       r.entities = entities != 0;

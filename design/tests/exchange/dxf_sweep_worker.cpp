@@ -3,7 +3,7 @@
 // design, as the import command does without windows, and appends to its
 // result file, line by line as it goes:
 //   S <index>                                before a file is read
-//   D <index> <ms> <elements> <boxes> <leftOut> <notFinite> <refused> <entities>
+//   D <index> <ms> <elements> <boxes> <leftOut> <notFinite> <refused> <entities> <openCause>
 // so that the sweep sees which file a crash or a hang happened in.
 //
 // Usage: dxf_sweep_worker LIST RESULTS    LIST: "<index> <path>" a line
@@ -16,6 +16,7 @@
 #include "common/model/design_database.h"
 #include "common/tests/support/sink_fakes.h"
 #include "design/exchange/dxf_importer.h"
+#include "platform/fs/file_lock.h"
 #include "platform/text/blanks.h"
 
 namespace korv {
@@ -69,7 +70,15 @@ void ImportOne(std::FILE* results, long index, const std::string& path) {
   TextFile file;
   bool refused = false;
   std::string leftOut;
-  if (OpenTextFileHost(file, path, kOpenRead) == FileCause::None) {
+  // The import opens its drawing for itself alone: another program reading
+  // the same file at that moment (another sweep on the machine) holds it
+  // for a while, and the open is tried again as its user would.
+  FileCause opened = FileCause::None;
+  WaitWhileBusy(kSharedFileLockWaitMs, [&] {
+    opened = OpenTextFileHost(file, path, kOpenRead);
+    return opened == FileCause::SharingViolation ? LockState::kBusy : LockState::kAcquired;
+  });
+  if (opened == FileCause::None) {
     DxfImporter importer(&file, nullptr);
     importer.Import(nullptr, design);
     refused = importer.Refused();
@@ -80,8 +89,9 @@ void ImportOne(std::FILE* results, long index, const std::string& path) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   int notFinite = 0;
   for (const Element* e = design.first; e != nullptr; e = e->next) notFinite += NotFinite(*e);
-  std::fprintf(results, "D %ld %lld %d %d %d %d %d %d\n", index, static_cast<long long>(ms), design.elementCount,
-               static_cast<int>(boxes.boxes.size()), leftOut.empty() ? 0 : 1, notFinite, refused ? 1 : 0, HoldsEntities(path) ? 1 : 0);
+  std::fprintf(results, "D %ld %lld %d %d %d %d %d %d %d\n", index, static_cast<long long>(ms), design.elementCount,
+               static_cast<int>(boxes.boxes.size()), leftOut.empty() ? 0 : 1, notFinite, refused ? 1 : 0,
+               HoldsEntities(path) ? 1 : 0, static_cast<int>(opened));
   std::fflush(results);
   DestroyDesign(design);
 }
