@@ -66,10 +66,14 @@ if(KORV_TESTS)
 endif()
 
 # Registers one CTest run of test program `program` as test `name`: its
-# tests shuffled and run `repeat` times over, those `filter` selects (all
-# when it is empty), with the sanitizers' settings, an hour at most, and
-# the cost docs/figures.md gives `name`.
-function(korv_register_test_run name program repeat filter)
+# tests shuffled and run three times over (once when `runs_once` is true),
+# those `filter` selects (all when it is empty), with the sanitizers'
+# settings, an hour at most, and the cost docs/figures.md gives `name`.
+function(korv_register_test_run name program runs_once filter)
+  set(repeat 3)
+  if(runs_once)
+    set(repeat 1)
+  endif()
   set(selection)
   if(filter)
     set(selection --gtest_filter=${filter})
@@ -77,7 +81,7 @@ function(korv_register_test_run name program repeat filter)
   add_test(NAME ${name} COMMAND ${program} --gtest_shuffle --gtest_repeat=${repeat} --gtest_brief=1 ${selection}
     WORKING_DIRECTORY ${KORV_BIN_DIR})
   # The limit only tells a hung program from a working one: a whole hour,
-  # twice the longest any program has taken on a loaded machine
+  # twice the longest any program has taken to pass on a loaded machine
   # (docs/figures.md), where the DNC programs' real-time waits and the
   # installation test's scripts take many times their quiet figures.
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 3600)
@@ -106,11 +110,7 @@ function(korv_add_test)
   # assertion templates, which one compile then makes only once. So no two
   # test files of one program define a file-local helper of the same name.
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
-  set(T_REPEAT 3)
-  if(T_RUNS_ONCE)
-    set(T_REPEAT 1)
-  endif()
-  korv_register_test_run(${T_NAME} ${T_NAME} ${T_REPEAT} "${T_FILTER}")
+  korv_register_test_run(${T_NAME} ${T_NAME} "${T_RUNS_ONCE}" "${T_FILTER}")
 endfunction()
 
 # korv_add_test_part(NAME name PROGRAM program FILTER filter [RUNS_ONCE])
@@ -123,11 +123,7 @@ function(korv_add_test_part)
   if(NOT KORV_TESTS OR NOT TARGET ${T_PROGRAM})
     return()
   endif()
-  set(T_REPEAT 3)
-  if(T_RUNS_ONCE)
-    set(T_REPEAT 1)
-  endif()
-  korv_register_test_run(${T_NAME} ${T_PROGRAM} ${T_REPEAT} "${T_FILTER}")
+  korv_register_test_run(${T_NAME} ${T_PROGRAM} "${T_RUNS_ONCE}" "${T_FILTER}")
 endfunction()
 
 # korv_add_benchmark(NAME name SOURCES a.cpp ... LIBS lib ... SMOKE_ARGS arg ...

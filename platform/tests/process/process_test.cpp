@@ -86,8 +86,7 @@ TEST_F(ProcessTest, ArgumentsReachTheProgramLiterallyAndItsExitCodeComesBack) {
     ASSERT_TRUE(child.has_value()) << error;
     // The probe ends at once; on a loaded machine its start may take long.
     std::string why;
-    WaitResult result = testing::WaitForStartedProgramToEnd(*child, why);
-    if (result.status == WaitStatus::kTimedOut) WaitForProgram(*child, 0, true);
+    WaitResult result = testing::WaitForToolToEnd(*child, why);
     EXPECT_EQ(result.status, WaitStatus::kExited) << why;
     EXPECT_EQ(result.exitCode, code);
     EXPECT_FALSE(child->running());
@@ -120,8 +119,7 @@ TEST_F(ProcessTest, WaitingRunsOutOfTimeAndLeavesOrKillsTheProgram) {
   child = StartProgram(Probe(), {});
   ASSERT_TRUE(child.has_value());
   std::string why;
-  WaitResult ended = testing::WaitForStartedProgramToEnd(*child, why);
-  if (ended.status == WaitStatus::kTimedOut) WaitForProgram(*child, 0, true);
+  WaitResult ended = testing::WaitForToolToEnd(*child, why);
   EXPECT_EQ(ended.status, WaitStatus::kExited) << why;
   EXPECT_EQ(ended.exitCode, 9);
 
