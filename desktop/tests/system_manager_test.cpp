@@ -6,6 +6,7 @@
 // thickness the process table has no row for is told so.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -258,7 +259,9 @@ TEST_F(SystemManagerTest, ANewFolderOfAThicknessWithoutARowIsToldBeforeItsListSh
   ASSERT_TRUE(WaitForActive(kSaveQuestion)) << Diagnose();
   input().Key("Return");
 
-  // The folder and its list, in whatever case the program wrote them.
+  // The folder and its list, in whatever case the program wrote them. The
+  // folder starts with a copy of the site's defaults, whose thickness is
+  // empty ("Thickness=mm"); the list is saved once a thickness has a figure.
   const auto list = [&]() -> std::optional<fs::path> {
     const auto named = [](const fs::path& folder, const std::string& name) -> std::optional<fs::path> {
       std::error_code error;
@@ -274,8 +277,10 @@ TEST_F(SystemManagerTest, ANewFolderOfAThicknessWithoutARowIsToldBeforeItsListSh
   EXPECT_TRUE(WaitFor([&] {
     const auto file = list();
     saved = file ? korv::testing::ReadFileBytes(*file) : std::string();
-    return saved.find("Thickness=") != std::string::npos;
-  })) << Diagnose();
+    const std::size_t thickness = saved.find("Thickness=");
+    return thickness != std::string::npos && thickness + 10 < saved.size() &&
+           std::isdigit(static_cast<unsigned char>(saved[thickness + 10]));
+  })) << saved << Diagnose();
   EXPECT_NE(saved.find("Thickness=10mm\r\n"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("Thickness=6mm"), std::string::npos) << saved;
 }
