@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/desktop_fixture.h"
@@ -277,9 +278,10 @@ TEST_F(SystemManagerTest, ANewFolderOfAThicknessWithoutARowIsToldBeforeItsListSh
   EXPECT_TRUE(WaitFor([&] {
     const auto file = list();
     saved = file ? korv::testing::ReadFileBytes(*file) : std::string();
-    const std::size_t thickness = saved.find("Thickness=");
-    return thickness != std::string::npos && thickness + 10 < saved.size() &&
-           std::isdigit(static_cast<unsigned char>(saved[thickness + 10]));
+    constexpr std::string_view kThickness = "Thickness=";
+    const std::size_t at = saved.find(kThickness);
+    const std::size_t figure = at == std::string::npos ? at : at + kThickness.size();
+    return figure < saved.size() && std::isdigit(static_cast<unsigned char>(saved[figure]));
   })) << saved << Diagnose();
   EXPECT_NE(saved.find("Thickness=10mm\r\n"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("Thickness=6mm"), std::string::npos) << saved;
